@@ -1,0 +1,31 @@
+// nail-salon: the desktop game, or the headless runner with --headless.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/runner/options.h"
+
+int runHeadless(const salon::app::Options& options);
+#ifdef SALON_HAS_DESKTOP
+int runDesktop(const salon::app::Options& options);
+#endif
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  salon::app::Options options;
+  if (std::string err = salon::app::parseOptions(args, options); !err.empty()) {
+    std::fprintf(stderr, "nail-salon: %s\n%s", err.c_str(), salon::app::usage());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(salon::app::usage(), stdout);
+    return 0;
+  }
+  if (options.headless) return runHeadless(options);
+#ifdef SALON_HAS_DESKTOP
+  return runDesktop(options);
+#else
+  std::fprintf(stderr, "nail-salon: built without the desktop front end; use --headless\n");
+  return 2;
+#endif
+}

@@ -1,0 +1,2 @@
+#include "app/runner/options.h"
+int runHeadless(const salon::app::Options&) { return 0; }

@@ -1,0 +1,57 @@
+#include "app/runner/options.h"
+
+#include <charconv>
+
+namespace salon::app {
+
+namespace {
+bool toNumber(const std::string& s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string parseOptions(const std::vector<std::string>& args, Options& out) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) -> bool {
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") out.help = true;
+    else if (a == "--headless") out.headless = true;
+    else if (a == "--autoplay") out.autoplay = true;
+    else if (a == "--fresh-store") out.freshStore = true;
+    else if (a == "--script") { if (!value(out.script)) return "--script needs a file"; }
+    else if (a == "--scene") { if (!value(out.scene)) return "--scene needs a scene name"; }
+    else if (a == "--store") { if (!value(out.store)) return "--store needs a path"; }
+    else if (a == "--data") { if (!value(out.dataDir)) return "--data needs a folder"; }
+    else if (a == "--screenshot") { if (!value(out.screenshot)) return "--screenshot needs a file"; }
+    else if (a == "--seed") {
+      double n = 0;
+      if (!value(v) || !toNumber(v, n) || n < 0) return "--seed needs a whole number";
+      out.seed = static_cast<uint64_t>(n);
+    } else if (a == "--dt") {
+      if (!value(v) || !toNumber(v, out.dt) || out.dt <= 0 || out.dt > 10) return "--dt needs seconds (above 0)";
+    } else if (a == "--at") {
+      if (!value(v) || !toNumber(v, out.screenshotAt) || out.screenshotAt < 0) return "--at needs seconds";
+    } else if (a == "--seconds") {
+      double n = 0;
+      if (!value(v) || !toNumber(v, n) || n < 0) return "--seconds needs seconds";
+      out.runFor = n;
+    } else {
+      return "unknown option " + a;
+    }
+  }
+  return {};
+}
+
+const char* usage() {
+  return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
+         "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
+         "                  [--autoplay] [--data DIR]\n";
+}
+
+}  // namespace salon::app

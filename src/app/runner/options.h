@@ -1,0 +1,28 @@
+#pragma once
+// Command-line options shared by the headless runner and the desktop front end.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace salon::app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool autoplay = false;
+  std::string script;         // --script FILE
+  std::string scene;          // --scene NAME (default: LoadingScene)
+  std::string store;          // --store PATH (default: the user's data directory)
+  bool freshStore = false;    // --fresh-store: delete the store file first
+  uint64_t seed = 1;          // --seed N
+  double dt = 1.0 / 60;       // --dt SECONDS (headless)
+  std::optional<double> runFor;  // --seconds N: headless run length without a script
+  std::string screenshot;     // --screenshot FILE
+  double screenshotAt = 0;    // --at SECONDS
+  std::string dataDir;        // --data DIR
+};
+
+std::string parseOptions(const std::vector<std::string>& args, Options& out);
+const char* usage();
+
+}  // namespace salon::app

@@ -1,0 +1,31 @@
+#pragma once
+// The game's data folder: scenes/, resources/ and assets/.
+#include <set>
+#include <string>
+
+namespace engine {
+
+class Assets {
+ public:
+  explicit Assets(std::string dataDir);
+
+  const std::string& dataDir() const { return dataDir_; }
+  std::string scenePath(const std::string& scene) const;       // scenes/NAME.json
+  std::string templatePath(const std::string& path) const;     // resources/PATH.json
+  std::string spritePath(const std::string& sprite) const;     // assets/sprites/NAME.svg
+  std::string clipPath(const std::string& clip) const;         // assets/sounds/NAME.wav|ogg
+
+  // Sprites are SVG files in assets/sprites, or "emoji:<characters>".
+  bool hasSprite(const std::string& name) const;
+  bool hasClip(const std::string& name) const;
+
+  // Used by the build-time default: SALON_DATA (environment) or the source tree.
+  static std::string defaultDataDir();
+
+ private:
+  std::string dataDir_;
+  std::set<std::string> sprites_;
+  std::set<std::string> clips_;
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "platform/component.h"
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return object_->transform(); }
+Engine& Component::engine() const { return object_->engine(); }
+
+const std::string& Component::typeName() const {
+  static const std::string unknown = "Component";
+  const ComponentType* t = TypeRegistry::get().find(typeid(*this));
+  return t ? t->name : unknown;
+}
+
+void Component::setEnabled(bool enabled) { enabled_ = enabled; }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
+
+void Component::start(TimedSequence sequence) { object_->world().startSequence(*this, std::move(sequence)); }
+
+void Component::after(double seconds, std::function<void()> fn) {
+  object_->world().callLater(*this, seconds, std::move(fn));
+}
+
+}  // namespace engine

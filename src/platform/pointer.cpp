@@ -1,0 +1,7 @@
+#include "platform/pointer.h"
+
+namespace engine {
+
+void PointerDispatch::step() {}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#include "platform/registry.h"
+
+namespace engine {
+
+TypeRegistry& TypeRegistry::get() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+void TypeRegistry::add(std::type_index type, ComponentType info) {
+  byType_[type] = info.name;
+  byName_[info.name] = std::move(info);
+}
+
+void TypeRegistry::addStatics(const std::string& owner, std::function<void(Describer&)> describe) {
+  statics_[owner] = std::move(describe);
+}
+
+const ComponentType* TypeRegistry::find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &it->second;
+}
+
+const ComponentType* TypeRegistry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : find(it->second);
+}
+
+const std::function<void(Describer&)>* TypeRegistry::statics(const std::string& owner) const {
+  auto it = statics_.find(owner);
+  return it == statics_.end() ? nullptr : &it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+// Component types and classes with statics, registered by name where they are defined.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+#include "platform/component.h"
+
+namespace engine {
+
+struct ComponentType {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<std::unique_ptr<Component>(const Component&)> clone;
+};
+
+class TypeRegistry {
+ public:
+  static TypeRegistry& get();  // filled by static registrars before main
+
+  void add(std::type_index type, ComponentType info);
+  void addStatics(const std::string& owner, std::function<void(Describer&)> describe);
+
+  const ComponentType* find(const std::string& name) const;
+  const ComponentType* find(std::type_index type) const;
+  const std::function<void(Describer&)>* statics(const std::string& owner) const;
+  const std::map<std::string, std::function<void(Describer&)>>& allStatics() const { return statics_; }
+
+ private:
+  std::map<std::string, ComponentType> byName_;
+  std::map<std::type_index, std::string> byType_;
+  std::map<std::string, std::function<void(Describer&)>> statics_;
+};
+
+template <class T>
+struct ComponentRegistrar {
+  explicit ComponentRegistrar(const char* name) {
+    TypeRegistry::get().add(typeid(T), ComponentType{
+                                           name,
+                                           [] { return std::make_unique<T>(); },
+                                           [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); },
+                                       });
+  }
+};
+
+struct StaticsRegistrar {
+  StaticsRegistrar(const char* owner, std::function<void(Describer&)> describe) {
+    TypeRegistry::get().addStatics(owner, std::move(describe));
+  }
+};
+
+}  // namespace engine
+
+#define SALON_CAT2(a, b) a##b
+#define SALON_CAT(a, b) SALON_CAT2(a, b)
+// Registers a component type under its own name, for scene files and scripts.
+#define SALON_COMPONENT(Type) \
+  static const ::engine::ComponentRegistrar<Type> SALON_CAT(salonComponent_, __LINE__)(#Type)
+// Registers the statics of a class (a function taking a Describer&).
+#define SALON_STATICS(Owner, fn) \
+  static const ::engine::StaticsRegistrar SALON_CAT(salonStatics_, __LINE__)(#Owner, fn)

@@ -1,0 +1,177 @@
+#include "platform/scene_file.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "platform/assets.h"
+#include "platform/codecs.h"
+#include "platform/reflect.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+struct LoadError {
+  std::string message;
+};
+
+class FileContext : public ValueContext {
+ public:
+  explicit FileContext(const Assets& assets) : assets_(assets) {}
+  std::map<std::string, Object*> ids;
+
+  Object* objectById(const std::string& id) override {
+    auto it = ids.find(id);
+    return it == ids.end() ? nullptr : it->second;
+  }
+  Object* objectByName(const std::string&) override { return nullptr; }
+  bool hasSprite(const std::string& name) override { return assets_.hasSprite(name); }
+  bool hasClip(const std::string& name) override { return assets_.hasClip(name); }
+  std::string checkOperation(Object& target, const std::string& component, const std::string& operation) override {
+    return engine::checkOperation(target, component, operation);
+  }
+
+ private:
+  const Assets& assets_;
+};
+
+class Builder {
+ public:
+  Builder(World& world, const Assets& assets, std::string label) : world_(world), ctx_(assets), label_(std::move(label)) {}
+
+  SceneFileResult build(const json& doc) {
+    SceneFileResult result;
+    try {
+      if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        fail("", "", "expected {\"objects\": [...]}");
+      for (auto& [key, v] : doc.items())
+        if (key != "objects") fail("", "", "unknown key \"" + key + "\"");
+      for (auto& o : doc["objects"]) result.roots.push_back(buildObject(o, nullptr));
+      for (auto& p : pending_) applyFields(p);
+    } catch (const LoadError& e) {
+      result.roots.clear();
+      result.error = e.message;
+    }
+    return result;
+  }
+
+ private:
+  struct PendingComponent {
+    std::string objectId;
+    Component* component;
+    const json* values;
+  };
+
+  [[noreturn]] void fail(const std::string& id, const std::string& field, const std::string& what) {
+    std::string msg = "scene file \"" + label_ + "\"";
+    if (!id.empty()) msg += ": object \"" + id + "\"";
+    if (!field.empty()) msg += ": field \"" + field + "\"";
+    throw LoadError{msg + ": " + what};
+  }
+
+  glm::vec3 vec3(const json& o, const char* key, glm::vec3 fallback, const std::string& id) {
+    if (!o.contains(key)) return fallback;
+    glm::vec3 v;
+    if (auto err = Codec<glm::vec3>::codec.fromJson(&v, o[key], ctx_); !err.empty()) fail(id, key, err);
+    return v;
+  }
+
+  std::unique_ptr<Object> buildObject(const json& o, Object* parent) {
+    if (!o.is_object()) fail("", "", "expected an object, got " + codec::describeJson(o));
+    if (!o.contains("id") || !o["id"].is_string()) fail("", "id", "every object needs a string \"id\"");
+    const std::string id = o["id"].get<std::string>();
+    if (ctx_.ids.count(id)) fail(id, "id", "duplicate id");
+    static const std::set<std::string> keys{"id", "name", "tag", "active", "position", "rotation", "scale",
+                                            "children", "components"};
+    for (auto& [key, v] : o.items())
+      if (!keys.count(key)) fail(id, key, "unknown key");
+    auto text = [&](const char* key, const std::string& fallback) {
+      if (!o.contains(key)) return fallback;
+      if (!o[key].is_string()) fail(id, key, "expected a string, got " + codec::describeJson(o[key]));
+      return o[key].get<std::string>();
+    };
+    auto obj = world_.createDetached(text("name", id));
+    ctx_.ids[id] = obj.get();
+    obj->setTag(text("tag", "Untagged"));
+    if (o.contains("active")) {
+      if (!o["active"].is_boolean()) fail(id, "active", "expected true or false");
+      obj->setActive(o["active"].get<bool>());
+    }
+    obj->transform().setLocalPosition(vec3(o, "position", glm::vec3(0), id));
+    obj->transform().setLocalEulerAngles(vec3(o, "rotation", glm::vec3(0), id));
+    obj->transform().setLocalScale(vec3(o, "scale", glm::vec3(1), id));
+    if (o.contains("components")) {
+      if (!o["components"].is_array()) fail(id, "components", "expected a list");
+      for (auto& c : o["components"]) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+          fail(id, "components", "every component needs a \"type\"");
+        const std::string type = c["type"].get<std::string>();
+        const ComponentType* info = TypeRegistry::get().find(type);
+        if (!info) fail(id, "components", "unknown component type \"" + type + "\"");
+        Component& comp = obj->addComponent(info->create());
+        pending_.push_back({id, &comp, &c});
+      }
+    }
+    if (o.contains("children")) {
+      if (!o["children"].is_array()) fail(id, "children", "expected a list");
+      for (auto& child : o["children"]) World::appendChild(*obj, buildObject(child, obj.get()));
+    }
+    return obj;
+  }
+
+  void applyFields(const PendingComponent& p) {
+    Reflection r = Reflection::of(*p.component);
+    const std::string& type = (*p.values)["type"].get_ref<const std::string&>();
+    for (auto& [key, value] : p.values->items()) {
+      if (key == "type") continue;
+      const FieldRef* f = r.field(key);
+      if (!f) fail(p.objectId, key, "unknown field of " + type);
+      if (auto err = f->codec->fromJson(f->field, value, ctx_); !err.empty()) fail(p.objectId, key, err);
+    }
+  }
+
+  World& world_;
+  FileContext ctx_;
+  std::string label_;
+  std::vector<PendingComponent> pending_;
+};
+
+}  // namespace
+
+SceneFileResult parseSceneText(World& world, const Assets& assets, const std::string& label, const std::string& text) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    // Parse again with exceptions for the position of the fault.
+    std::string where;
+    try {
+      (void)json::parse(text);
+    } catch (const json::parse_error& e) {
+      where = std::string(": ") + e.what();
+    }
+    SceneFileResult r;
+    r.error = "scene file \"" + label + "\": not valid JSON" + where;
+    return r;
+  }
+  return Builder(world, assets, label).build(doc);
+}
+
+SceneFileResult loadSceneFile(World& world, const Assets& assets, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SceneFileResult r;
+    r.error = "scene file \"" + path + "\": cannot be read";
+    return r;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseSceneText(world, assets, path, ss.str());
+}
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+#include "platform/tween.h"
+// (being written)

@@ -1,0 +1,121 @@
+#pragma once
+// The live objects: ownership, hierarchy order, name and tag indexes, lifecycle
+// hooks, the frame step lists, sequences and delayed calls.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/sequence.h"
+
+namespace engine {
+
+class Engine;
+
+class World {
+ public:
+  explicit World(Engine& engine) : engine_(engine) {}
+  ~World();
+  World(const World&) = delete;
+
+  Engine& engine() const { return engine_; }
+
+  // A new object, active, at the end of the roots (or of parent's children).
+  Object& create(const std::string& name, Object* parent = nullptr);
+  // An object built outside the world (scene loader, templates): not yet live.
+  std::unique_ptr<Object> createDetached(const std::string& name);
+  // Makes a detached subtree live under `parent` (null: a root); returns its root.
+  Object& adopt(std::unique_ptr<Object> root, Object* parent = nullptr, bool runCreateNow = true);
+  // Copies a subtree (live or a template) with all components and fields; references
+  // into the subtree point at the copies. The copy keeps the original's names.
+  Object& instantiate(const Object& original, Object* parent = nullptr);
+  std::unique_ptr<Object> copyDetached(const Object& original);
+  std::vector<std::unique_ptr<Object>>& sceneRoots() { return sceneRoots_; }
+
+  void destroy(Object& object);
+  void destroy(Component& component);
+  void keepAcrossLoads(Object& object);
+  // Destroys every object that does not survive loads.
+  void clearScene();
+
+  Object* find(const std::string& name);               // first active, hierarchy order
+  std::vector<Object*> findWithTag(const std::string& tag);  // all active, hierarchy order
+  Object* findAny(const std::string& name);            // first, active or not
+  size_t countNamed(const std::string& name);          // active or not
+  // Every live object in hierarchy order.
+  void forEach(const std::function<void(Object&)>& fn);
+  size_t liveObjectCount() const { return live_; }
+
+  // Runs onCreate for components of this subtree that are active and not yet created.
+  void runCreate(Object& root);
+
+  // Frame steps.
+  void startAndFrame();       // onStart for newcomers, then onFrame, hierarchy order
+  void resumeSequences();     // sequences whose wait has ended
+  void runDelayedCalls();     // delayed calls that are due
+  void freeDestroyed();       // memory of destroyed things
+
+  void startSequence(Component& owner, TimedSequence seq);
+  void callLater(Component& owner, double seconds, std::function<void()> fn);
+
+  // Kept by the objects themselves.
+  void onRenamed(Object& o, const std::string& oldName);
+  void onRetagged(Object& o, const std::string& oldTag);
+  void onStructureChanged() { ++structureVersion_; }
+  void onActivated(Object& o);
+  void onComponentAdded(Component& c);
+  std::vector<std::unique_ptr<Object>>& siblingsOf(const Object& o);
+  // Takes an object out of its parent's children (or the roots), keeping it whole.
+  std::unique_ptr<Object> detach(Object& o);
+  // Builds detached trees (scene loader, copies).
+  static void appendChild(Object& parent, std::unique_ptr<Object> child);
+
+ private:
+  struct Index {
+    std::vector<Object*> objects;
+    uint64_t sortedAt = ~0ull;
+  };
+  struct SequenceEntry {
+    std::shared_ptr<Lifeline> owner;
+    TimedSequence::handle h;
+  };
+  struct DelayedCall {
+    std::shared_ptr<Lifeline> owner;
+    double due;
+    uint64_t seq;
+    std::function<void()> fn;
+  };
+
+  void registerTree(Object& o);
+  void unregister(Object& o);
+  void destroyTree(Object& o);
+  void destroyComponent(Component& c);
+  void renumber();
+  Index& sorted(std::unordered_map<std::string, Index>& map, const std::string& key);
+  uint64_t componentOrder(const Component& c) const;
+  std::unique_ptr<Object> cloneTree(const Object& src, std::vector<std::pair<const Handled*, Handled*>>& map);
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<Object>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<std::unique_ptr<Object>> sceneRoots_;  // scene file order, then run-time creations
+  std::vector<std::unique_ptr<Object>> keptRoots_;   // survive scene loads; searched after the scene
+  std::unordered_map<std::string, Index> byName_;
+  std::unordered_map<std::string, Index> byTag_;
+  uint64_t structureVersion_ = 0;
+  uint64_t numberedAt_ = ~0ull;
+  size_t live_ = 0;
+
+  std::vector<Component*> startQueue_;  // not started yet
+  std::vector<Component*> frameList_;   // started, with a frame step
+  bool frameListSorted_ = true;
+  uint64_t frameListOrderVersion_ = 0;
+  std::vector<SequenceEntry> sequences_;
+  std::vector<DelayedCall> delayed_;
+  uint64_t delayedSeq_ = 0;
+  bool destroyedSomething_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "flow/GameManager.h"
+
+#include <memory>
+
+#include "platform/registry.h"
+
+namespace salon {
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+// Owns the one game state until the process ends.
+std::unique_ptr<GameManager>& holder() {
+  static std::unique_ptr<GameManager> state;
+  return state;
+}
+}  // namespace
+
+GameManager& GameManager::Instance() {
+  if (!instance) {
+    holder().reset(new GameManager());
+    instance = holder().get();
+  }
+  return *instance;
+}
+
+void GameManager::resetForTests() {
+  holder().reset();
+  instance = nullptr;
+  myMenuInstance = nullptr;
+}
+
+void GameManager::describe(engine::Describer& d) {
+  d.field("is_old_position", is_old_position)
+      .field("polishSpotCounter", polishSpotCounter)
+      .field("selectedTool", selectedTool)
+      .field("paintingFlag", paintingFlag)
+      .field("selectedNailNumber", selectedNailNumber)
+      .field("counter", counter)
+      .field("nailSelectedColor", nailSelectedColor)
+      .field("zoomedObject", zoomedObject)
+      .field("handSelection", handSelection)
+      .field("dryerFlag", dryerFlag);
+}
+
+SALON_STATICS(GameManager, [](engine::Describer& d) { GameManager::Instance().describe(d); });
+
+}  // namespace salon

@@ -1,0 +1,221 @@
+// Objects, handles, lifecycle hooks, hierarchy order and copies.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// Records the hooks it receives into a shared journal.
+struct Journal : Component {
+  Journal() = default;
+  Journal(std::vector<std::string>* out, std::string label) : out(out), label(std::move(label)) {}
+  std::vector<std::string>* out = nullptr;
+  std::string label;
+  void note(const std::string& what) {
+    if (out) out->push_back(label + ":" + what);
+  }
+  void onCreate() override { note("create"); }
+  void onStart() override { note("start"); }
+  void onFrame() override { note("frame"); }
+  void onDestroy() override { note("destroy"); }
+};
+
+struct Linker : Component {
+  Ref<Object> target;
+  Ref<Journal> journal;
+  int value = 0;
+  void describe(Describer& d) override {
+    Component::describe(d);
+    d.field("target", target).field("journal", journal).field("value", value);
+  }
+};
+SALON_COMPONENT(Linker);
+SALON_COMPONENT(Journal);
+
+Journal& journalOn(Object& o, std::vector<std::string>& out, const std::string& label) {
+  return o.add<Journal>(&out, label);
+}
+
+}  // namespace
+
+TEST(Handles, ReadNullFromTheMomentOfDestroy) {
+  Engine e;
+  Object& o = e.create("thing");
+  auto& c = o.add<Linker>();
+  Ref<Object> ro(&o);
+  Ref<Linker> rc(&c);
+  Ref<Component> base = rc;
+  e.destroy(o);
+  EXPECT_FALSE(ro);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(e.find("thing"), nullptr);
+  e.step(kFrame);  // memory freed here; the handles stay null
+  EXPECT_EQ(ro.get(), nullptr);
+}
+
+TEST(Handles, DestroyingAComponentLeavesTheObject) {
+  Engine e;
+  Object& o = e.create("thing");
+  auto& c = o.add<Linker>();
+  Ref<Linker> rc(&c);
+  e.destroy(c);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(o.get<Linker>(), nullptr);
+  e.step(kFrame);
+  EXPECT_EQ(o.components().size(), 0u);
+}
+
+TEST(Lifecycle, HooksRunInOrderAndOncePerComponent) {
+  Engine e;
+  std::vector<std::string> log;
+  Object& a = e.create("a");
+  journalOn(a, log, "a");
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create"}));
+  e.step(kFrame);
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:create", "a:start", "a:frame", "a:frame"}));
+  e.destroy(a);
+  e.step(kFrame);
+  EXPECT_EQ(log.back(), "a:destroy");
+}
+
+TEST(Lifecycle, CreateWaitsForFirstActivationEvenWhenDisabled) {
+  Engine e;
+  std::vector<std::string> log;
+  Object& parent = e.create("parent");
+  parent.setActive(false);
+  Object& child = e.create("child", &parent);
+  auto& j = journalOn(child, log, "c");
+  j.setEnabled(false);
+  e.step(kFrame);
+  EXPECT_TRUE(log.empty());
+  parent.setActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:create"}));  // disabled, but created
+  e.step(kFrame);
+  EXPECT_EQ(log.size(), 1u);  // no start or frame while disabled
+  j.setEnabled(true);
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:start", "c:frame"}));
+}
+
+TEST(Lifecycle, ComponentsAddedDuringAFrameStartInTheNext) {
+  struct Spawner : Component {
+    std::vector<std::string>* out;
+    bool done = false;
+    void onFrame() override {
+      if (done) return;
+      done = true;
+      journalOn(object(), *out, "late");
+    }
+  };
+  Engine e;
+  std::vector<std::string> log;
+  Object& o = e.create("o");
+  o.add<Spawner>().out = &log;
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:create"}));
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:start", "late:frame"}));
+}
+
+TEST(Lifecycle, FrameStepsFollowHierarchyOrderNotCreationOrder) {
+  Engine e;
+  std::vector<std::string> log;
+  Object& first = e.create("first");
+  Object& second = e.create("second");
+  Object& child = e.create("child");
+  journalOn(second, log, "second");
+  journalOn(child, log, "child");
+  journalOn(first, log, "first");
+  child.setParent(&first);  // now first, child, second
+  log.clear();
+  e.step(kFrame);
+  log.clear();
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"first:frame", "child:frame", "second:frame"}));
+}
+
+TEST(Find, ByNameFirstActiveAndByTagInHierarchyOrder) {
+  Engine e;
+  Object& a = e.create("spot");
+  Object& b = e.create("spot");
+  Object& holder = e.create("holder");
+  Object& c = e.create("spot", &holder);
+  for (Object* o : {&a, &b, &c}) o->setTag("soapMask");
+  a.setActive(false);
+  EXPECT_EQ(e.find("spot"), &b);
+  EXPECT_EQ(e.world().findAny("spot"), &a);
+  EXPECT_EQ(e.world().countNamed("spot"), 3u);
+  EXPECT_EQ(e.findWithTag("soapMask"), (std::vector<Object*>{&b, &c}));
+  // Moving c before b in the hierarchy changes the order of the tag search.
+  c.setParent(nullptr);
+  holder.setParent(&a);
+  a.setActive(true);
+  b.setTag("other");
+  c.setName("renamed");
+  EXPECT_EQ(e.findWithTag("soapMask"), (std::vector<Object*>{&a, &c}));
+  EXPECT_EQ(e.find("renamed"), &c);
+  EXPECT_EQ(e.find("spot"), &a);
+}
+
+TEST(Transform, ReparentKeepsWorldPlacement) {
+  Engine e;
+  Object& parent = e.create("parent");
+  parent.transform().setLocalPosition({2, 1, 0});
+  parent.transform().setLocalEulerAngles({0, 0, 90});
+  parent.transform().setLocalScale({2, 2, 1});
+  Object& o = e.create("o");
+  o.transform().setLocalPosition({3, 3, 0});
+  o.setParent(&parent);
+  const glm::vec3 p = o.transform().position();
+  EXPECT_NEAR(p.x, 3, 1e-5);
+  EXPECT_NEAR(p.y, 3, 1e-5);
+  EXPECT_NEAR(o.transform().localPosition().x, 1, 1e-5);  // (3-2, 3-1) turned back by 90 and halved
+  EXPECT_NEAR(o.transform().localPosition().y, -0.5, 1e-5);
+  EXPECT_NEAR(o.transform().eulerAngles().z, 0, 1e-3);
+  EXPECT_NEAR(o.transform().localEulerAngles().z, 270, 1e-3);
+  o.transform().setPosition({0, 0, 0});
+  EXPECT_NEAR(o.transform().position().x, 0, 1e-5);
+}
+
+TEST(Transform, EulerAnglesRoundTrip) {
+  for (glm::vec3 d : {glm::vec3(0, 0, 45), glm::vec3(10, 20, 30), glm::vec3(0, 180, 0), glm::vec3(350, 5, 359)}) {
+    glm::vec3 back = Transform::eulerFromQuat(Transform::quatFromEuler(d));
+    glm::quat a = Transform::quatFromEuler(d), b = Transform::quatFromEuler(back);
+    EXPECT_NEAR(std::abs(glm::dot(a, b)), 1, 1e-5) << d.x << "," << d.y << "," << d.z;
+  }
+  EXPECT_NEAR(Transform::eulerFromQuat(Transform::quatFromEuler({0, 0, -90})).z, 270, 1e-3);
+}
+
+TEST(Copies, RemapInternalReferencesAndKeepOutsideOnes) {
+  Engine e;
+  Object& outside = e.create("outside");
+  Object& root = e.create("item");
+  Object& child = e.create("part", &root);
+  auto& j = child.add<Journal>();
+  auto& link = root.add<Linker>();
+  link.target = Ref<Object>(&child);
+  link.journal = Ref<Journal>(&j);
+  link.value = 7;
+  auto& outer = child.add<Linker>();
+  outer.target = Ref<Object>(&outside);
+
+  Object& copy = e.instantiate(root);
+  EXPECT_EQ(copy.name(), "item");
+  auto* copiedLink = copy.get<Linker>();
+  ASSERT_NE(copiedLink, nullptr);
+  ASSERT_EQ(copy.children().size(), 1u);
+  Object* copiedChild = copy.children()[0].get();
+  EXPECT_EQ(copiedLink->target.get(), copiedChild);
+  EXPECT_EQ(copiedLink->journal.get(), copiedChild->get<Journal>());
+  EXPECT_EQ(copiedLink->value, 7);
+  EXPECT_EQ(copiedChild->get<Linker>()->target.get(), &outside);
+  EXPECT_EQ(e.world().countNamed("item"), 2u);
+}
+

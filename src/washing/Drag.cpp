@@ -1,0 +1,196 @@
+#include "washing/Drag.h"
+
+#include <string>
+
+#include "decoration/decorationSceneScript.h"
+#include "flow/GameManager.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+#include "washing/SceneLookup.h"
+#include "washing/washingHandScript.h"
+
+namespace salon {
+
+using namespace engine;
+
+SALON_COMPONENT(Drag);
+
+namespace {
+constexpr int kRinseThreshold = 68;
+
+AudioSource* dryingSound(Engine& e) {
+  washingHandScript* controller = washingHandScript::instance.get();
+  if (!controller) {
+    e.log().error("Drag: no washing scene controller for the drying sound");
+    return nullptr;
+  }
+  if (!controller->dryingSound) e.log().error("handWashingScene: the sound dryingSound is not set");
+  return controller->dryingSound.get();
+}
+}  // namespace
+
+void Drag::describe(Describer& d) {
+  Component::describe(d);
+  d.field("screenPoint", screenPoint).field("offset", offset);
+}
+
+bool Drag::pointerWorld(glm::vec3& out) const {
+  Camera* cam = engine().mainCamera();
+  if (!cam) {
+    engine().log().error("Drag: no main camera to follow the pointer");
+    return false;
+  }
+  out = cam->screenToWorld(engine().input().pointerScreen, screenPoint.z);
+  return true;
+}
+
+void Drag::onPointerPress() { start(press()); }
+
+TimedSequence Drag::press() {
+  auto& gm = GameManager::Instance();
+  SceneLookup scene(engine());
+  const glm::vec3 here = transform().position();
+  gm.is_old_position = here;
+  glm::vec3 pointer;
+  if (pointerWorld(pointer)) offset = here - pointer;
+  ActionDownEvent.raise();
+  const std::string& name = object().name();
+  if (name == "dryer") {
+    if (AudioSource* sound = dryingSound(engine())) sound->play();
+    if (auto* p = object().getInChildren<ParticleSystem>()) p->play();
+    co_await seconds(3);
+    GameManager::Instance().dryerFlag = true;
+  } else if (name == "soap") {
+    scene.playSound("soapSound");
+    for (Object* spot : scene.tagged("soapMask")) scene.setCollider(*spot, true);
+    scene.playParticles("soaping_P");
+  } else if (name == "shower") {
+    scene.playParticles("shower_particl");
+    scene.playParticles("soaping_P");
+    scene.playSound("waterShower");
+  } else if (name == "brush_red") {
+    if (auto* r = object().get<SpriteRenderer>()) r->setEnabled(true);
+  }
+}
+
+void Drag::onPointerDrag() {
+  glm::vec3 pointer;
+  if (pointerWorld(pointer)) transform().setPosition(pointer + offset);
+  ActionMoveEvent.raise();
+  const std::string& name = object().name();
+  if (name == "brush_red") setBrushMaskCollider(true);
+  if (name == "shower") {
+    SceneLookup scene(engine());
+    Object* dirt = scene.object("dirt");
+    SpriteRenderer* dirtPicture = scene.part<SpriteRenderer>(dirt, "sprite renderer");
+    for (Object* spot : scene.tagged("soapMask")) {
+      if (auto* foam = scene.part<SpriteRenderer>(spot, "sprite renderer"))
+        SceneLookup::setWhite(*foam, foam->alpha() - 0.01f);
+      // Inside the loop: the dirt fades once per foam spot.
+      if (dirtPicture) SceneLookup::setWhite(*dirtPicture, dirtPicture->alpha() - 0.1f);
+    }
+  }
+}
+
+void Drag::onPointerRelease() {
+  auto& gm = GameManager::Instance();
+  SceneLookup scene(engine());
+  transform().setPosition(gm.is_old_position);
+  ActionUpEvent.raise();
+  const std::string& name = object().name();
+  if (name == "dryer") {
+    if (AudioSource* sound = dryingSound(engine())) sound->stop();
+    if (auto* p = object().getInChildren<ParticleSystem>()) p->stop();
+    if (gm.dryerFlag) {
+      gm.dryerFlag = false;
+      scene.move(object(), moveTo(-14.34f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      scene.playParticles("afterDryer_P");
+      scene.move("nextBtnScene", moveTo(3.77f, {}, {}, 1.0, EaseCurve::easeOutElastic));
+    }
+  } else if (name == "soap") {
+    scene.stopSound("soapSound");
+    for (Object* spot : scene.tagged("soapMask")) scene.setCollider(*spot, false);
+    scene.stopParticles("soaping_P");
+  } else if (name == "shower") {
+    scene.stopSound("waterShower");
+    scene.stopParticles("shower_particl");
+    scene.stopParticles("soaping_P");
+  } else if (name == "brush_red") {
+    setBrushMaskCollider(false);
+    if (auto* r = object().get<SpriteRenderer>()) r->setEnabled(false);
+  }
+}
+
+void Drag::setBrushMaskCollider(bool enabled) {
+  decorationSceneScript* deco = decorationSceneScript::instance.get();
+  if (!deco) {
+    engine().log().error("Drag: no decoration scene controller for the brush");
+    return;
+  }
+  const int nail = GameManager::Instance().selectedNailNumber;
+  const auto& colliders = deco->maskColliders;
+  if (nail < 1 || static_cast<size_t>(nail) > colliders.size()) {
+    engine().log().error("Drag: decorationSceneScript.maskColliders has no entry " + std::to_string(nail - 1) +
+                         " (selectedNailNumber " + std::to_string(nail) + ", " + std::to_string(colliders.size()) +
+                         " entries)");
+    return;
+  }
+  Object* mask = colliders[static_cast<size_t>(nail - 1)].get();
+  if (!mask) {
+    engine().log().error("Drag: decorationSceneScript.maskColliders entry " + std::to_string(nail - 1) + " is empty");
+    return;
+  }
+  SceneLookup(engine()).setCollider(*mask, enabled);
+}
+
+void Drag::onFrame() {
+  paintingModeStep();
+  rinseCount();
+}
+
+void Drag::paintingModeStep() {
+  if (!GameManager::Instance().paintingFlag || !engine().input().pointerDown) return;
+  Object* brush = engine().find("brush_red");
+  if (!brush) return;  // not the decoration scene
+  glm::vec3 world;
+  if (!pointerWorld(world)) return;
+  // The brush's tip sits at the pointer.
+  brush->transform().setLocalPosition({world.x - 2.29f, world.y + 1.35f, 0});
+}
+
+void Drag::rinseCount() {
+  auto& gm = GameManager::Instance();
+  if (gm.selectedTool != 3) return;
+  SceneLookup scene(engine());
+  const std::vector<Object*> spots = scene.tagged("soapMask");
+  for (Object* spot : spots) {
+    auto* foam = scene.part<SpriteRenderer>(spot, "sprite renderer");
+    if (!foam) continue;
+    if (foam->alpha() <= 0)
+      gm.polishSpotCounter += 1;
+    else
+      gm.polishSpotCounter = 0;
+  }
+  engine().log().info("Value: " + std::to_string(gm.polishSpotCounter));
+  if (gm.polishSpotCounter < kRinseThreshold) return;
+  for (Object* spot : spots) scene.setCollider(*spot, false);
+  scene.stopParticles("shower_particl");
+  scene.playParticles("afterShower_P");
+  scene.stopParticles("soaping_P");
+  scene.setRenderer("shower_tool", true);
+  scene.stopSound("waterShower");
+  gm.polishSpotCounter = 0;
+  gm.selectedTool = 0;
+  Object* shower = scene.object("shower");
+  if (shower) {
+    if (Drag* drag = shower->get<Drag>()) engine().destroy(*drag);
+    scene.move(*shower, moveTo(13.18f, {}, {}, 0.5, EaseCurve::easeInElastic));
+  }
+  scene.setButton("dryer_tool", true);
+}
+
+}  // namespace salon

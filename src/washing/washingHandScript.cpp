@@ -1,0 +1,243 @@
+#include "washing/washingHandScript.h"
+
+#include <string>
+
+#include "ads/DravikAds.h"
+#include "flow/GameManager.h"
+#include "flow/LoadingScene.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/tween.h"
+#include "washing/Drag.h"
+#include "washing/SceneLookup.h"
+
+namespace salon {
+
+using namespace engine;
+
+SALON_COMPONENT(washingHandScript);
+
+namespace {
+
+void showHand(Engine& e, const Ref<Object>& hand, const std::vector<Sprite>& pictures, const char* list) {
+  const int index = GameManager::Instance().handIndex(e.log(), pictures.size(), list);
+  if (index < 0) return;
+  if (!hand) {
+    e.log().error(std::string("handWashingScene: no hand object for ") + list);
+    return;
+  }
+  if (auto* r = hand->get<SpriteRenderer>())
+    r->sprite = pictures[static_cast<size_t>(index)];
+  else
+    e.log().error("handWashingScene: object \"" + hand->name() + "\" has no sprite renderer");
+}
+
+}  // namespace
+
+void washingHandScript::describe(Describer& d) {
+  Component::describe(d);
+  d.field("washingHand", washingHand)
+      .field("cleaningHand", cleaningHand)
+      .field("handsSelection_Washing", handsSelection_Washing)
+      .field("handsSelection_Cleaning", handsSelection_Cleaning)
+      .field("washingTools", washingTools)
+      .field("virtualLoadingScene", virtualLoadingScene)
+      .field("loadingAnimation", loadingAnimation)
+      .field("cleaningHandScene", cleaningHandScene)
+      .field("washingHandScene", washingHandScene)
+      .field("clickButton", clickButton)
+      .field("particleSound", particleSound)
+      .field("nailCutterSound", nailCutterSound)
+      .field("dryingSound", dryingSound)
+      .field("spiritSound", spiritSound)
+      .field("washingSceneCallouts", washingSceneCallouts)
+      .field("spiritCotton", spiritCotton)
+      .field("cuttedNailCount", cuttedNailCount)
+      .field("shiningLevelBars", shiningLevelBars);
+  d.op("toolKitFun", &washingHandScript::toolKitFun)
+      .op("nailCutterBtn", &washingHandScript::nailCutterBtn)
+      .op("goToNextScene", &washingHandScript::goToNextScene)
+      .op("goToNext", &washingHandScript::goToNext);
+}
+
+void washingHandScript::onCreate() {
+  showHand(engine(), washingHand, handsSelection_Washing, "washingHandScript.handsSelection_Washing");
+  showHand(engine(), cleaningHand, handsSelection_Cleaning, "washingHandScript.handsSelection_Cleaning");
+  auto& gm = GameManager::Instance();
+  gm.dryerFlag = false;
+  instance = this;
+  gm.polishSpotCounter = 0;
+  gm.selectedTool = 0;
+}
+
+void washingHandScript::onStart() { start(intro()); }
+
+TimedSequence washingHandScript::intro() {
+  if (Camera* cam = engine().mainCamera())
+    cam->aspect = 1.5f;
+  else
+    engine().log().error("handWashingScene: no main camera");
+  co_await seconds(0.5);
+  if (DravikAds::instance)
+    DravikAds::instance->Hide_Banner();
+  else
+    engine().log().error("handWashingScene: no ad facade to hide the banner");
+}
+
+void washingHandScript::playCallout(size_t index) {
+  if (index >= washingSceneCallouts.size()) {
+    engine().log().error("washingHandScript.washingSceneCallouts has no entry " + std::to_string(index) + " (" +
+                         std::to_string(washingSceneCallouts.size()) + " entries)");
+    return;
+  }
+  SceneLookup(engine()).play(washingSceneCallouts[index], "washingSceneCallouts entry");
+}
+
+// Tool buttons.
+
+void washingHandScript::toolKitFun(int toolNumber) { start(toolKit(toolNumber)); }
+
+TimedSequence washingHandScript::toolKit(int toolNumber) {
+  SceneLookup scene(engine());
+  GameManager::Instance().selectedTool = toolNumber;
+  scene.play(clickButton, "clickButton");
+  switch (toolNumber) {
+    case 1:
+      start(polishRemover());
+      break;
+    case 2:
+      scene.playParticles("Hit_03 (1)");
+      scene.retireButton("soap_tool");
+      scene.move("soap", moveTo(0.29f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      co_await seconds(0.7);
+      if (Object* soap = scene.object("soap")) soap->add<Drag>();
+      break;
+    case 3:
+      scene.retireButton("shower_tool");
+      scene.playParticles("Hit_03 (2)");
+      scene.move("shower", moveTo(3.62f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      co_await seconds(0.7);
+      if (Object* shower = scene.object("shower")) shower->add<Drag>();
+      break;
+    case 4:
+      scene.retireButton("nailCutter");
+      scene.playParticles("Hit_03 (3)");
+      scene.move("nailCutterHandle",
+                 moveTo(cutterStations[0][0], cutterStations[0][1], {}, 0.5, EaseCurve::linear));
+      break;
+    case 5:
+      scene.retireButton("shinner_tool");
+      scene.playParticles("Hit_03 (4)");
+      if (Object* shiner = scene.object("shinner")) {
+        scene.move(*shiner, moveTo(0.18f, {}, {}, 0.5, EaseCurve::linear));
+        shiner->add<Drag>();  // can be picked up while it still slides in
+      }
+      co_await seconds(0.6);
+      for (auto& bar : shiningLevelBars)
+        if (bar) bar->setEnabled(true);
+      break;
+    case 6:
+      scene.retireButton("dryer_tool");
+      scene.playParticles("Hit_03 (5)");
+      scene.move("dryer", moveTo(6.35f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      break;
+    default:
+      break;
+  }
+}
+
+// The remover bottle soaks the cotton, then the soaked pad becomes draggable.
+TimedSequence washingHandScript::polishRemover() {
+  SceneLookup scene(engine());
+  scene.retireButton("nailSpirit");
+  scene.playParticles("Hit_03");
+  scene.move("cotton", moveTo(0.15f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+  scene.move("nailRemover", moveTo(1.36f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+  co_await seconds(0.7);
+  scene.move("nailRemover", rotateTo({}, {}, 68.87f, 1.0, EaseCurve::linear));
+  co_await seconds(1.0);
+  scene.playParticles("spiritParticles");
+  scene.play(spiritSound, "spiritSound");
+  // Single precision on purpose: 20 steps, the last at alpha 0.95.
+  float i = 0;
+  do {
+    if (auto* pad = scene.part<SpriteRenderer>("spirit_cotton", "sprite renderer")) SceneLookup::setWhite(*pad, i);
+    co_await seconds(0.05);
+    i += 0.05f;
+  } while (!(i > 1));
+  scene.setRenderer("cotton", false);
+  scene.stopParticles("spiritParticles");
+  scene.move("nailRemover", rotateTo({}, {}, 0.0f, 1.0, EaseCurve::linear));
+  co_await seconds(1.0);
+  scene.move("nailRemover", moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
+  if (Object* pad = scene.object("spirit_cotton")) pad->add<Drag>();
+  co_await seconds(0.6);
+  scene.setRenderer("nailSpirit", true);
+  scene.play(particleSound, "particleSound");
+}
+
+// The nail cutter: one press, one cut, then on to the next nail.
+
+void washingHandScript::nailCutterBtn() { start(cut()); }
+
+TimedSequence washingHandScript::cut() {
+  SceneLookup scene(engine());
+  scene.playParticles("starParticles");
+  scene.setButton("nailCutterHandle", false);
+  scene.setRenderer("nailCutterHandle", false);
+  co_await seconds(0.5);
+  scene.setRenderer("nailCutterHandle", true);
+  scene.play(nailCutterSound, "nailCutterSound");
+  scene.playParticles("nailParticels");
+  co_await seconds(0.5);
+  if (cuttedNailCount >= 0 && cuttedNailCount < 4) {
+    const auto& next = cutterStations[cuttedNailCount + 1];
+    scene.move("nailCutterHandle", moveTo(next[0], next[1], {}, 1.0, EaseCurve::linear));
+  } else if (cuttedNailCount == 4) {
+    scene.move("nailCutterHandle", moveTo(8.7f, {}, {}, 0.5, EaseCurve::easeInElastic));
+    scene.playParticles("afterSpirit_P");
+    scene.setButton("shinner_tool", true);
+    playCallout(5);
+    scene.play(particleSound, "particleSound");
+    for (Object* spot : scene.tagged("polishSpots")) scene.setCollider(*spot, true);
+    co_await seconds(0.6);
+    scene.setRenderer("nailCutter", true);
+  }
+  ++cuttedNailCount;
+  co_await seconds(1.1);
+  scene.setButton("nailCutterHandle", true);
+}
+
+// The two next buttons.
+
+void washingHandScript::goToNextScene() { start(switchHalves()); }
+
+TimedSequence washingHandScript::switchHalves() {
+  SceneLookup scene(engine());
+  if (Object* next = scene.object("nextBtn")) next->setActive(false);
+  scene.play(clickButton, "clickButton");
+  Animator* animator = loadingAnimation ? loadingAnimation->get<Animator>() : nullptr;
+  if (!animator) engine().log().error("handWashingScene: loadingAnimation has no animator");
+  if (virtualLoadingScene) virtualLoadingScene->setActive(true);
+  if (animator) animator->setEnabled(true);
+  co_await seconds(2.5);
+  co_await seconds(1.3);
+  if (animator) animator->setEnabled(false);
+  if (virtualLoadingScene) virtualLoadingScene->setActive(false);
+  if (cleaningHandScene) cleaningHandScene->setActive(false);
+  if (washingHandScene) washingHandScene->setActive(true);
+  scene.setButton("soap_tool", true);
+}
+
+void washingHandScript::goToNext() { start(leave()); }
+
+TimedSequence washingHandScript::leave() {
+  SceneLookup(engine()).play(clickButton, "clickButton");
+  co_await seconds(0.3);
+  engine().loadScene("LoadingScene");
+  LoadingScene::SceneNumber = 3;
+}
+
+}  // namespace salon

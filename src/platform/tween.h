@@ -54,7 +54,8 @@ class Tweens {
   void stop(Object& object);
   bool isTweening(const Object& object) const;
   size_t count() const;
-  // Advances every tween by dt and writes its values.
+  // Advances every tween by dt and writes its values. A tween started before the step
+  // in a frame advances in that frame; one started by a completion callback, next frame.
   void step(double dt);
 
  private:
@@ -62,7 +63,8 @@ class Tweens {
   std::vector<std::shared_ptr<Running>> running_;
 };
 
-// Shorthands: move to x = 3.67 over 1.0 s, elastic-out  ->  moveX(obj, 3.67, 1.0, EaseCurve::easeOutElastic)
+// Shorthands: move to x = 3.67 over 1.0 s, elastic-out  ->
+//   tweens.start(obj, moveTo(3.67f, {}, {}, 1.0, EaseCurve::easeOutElastic))
 TweenSpec moveTo(std::optional<float> x, std::optional<float> y, std::optional<float> z, double time,
                  EaseCurve ease = EaseCurve::linear);
 TweenSpec scaleTo(std::optional<float> x, std::optional<float> y, std::optional<float> z, double time,

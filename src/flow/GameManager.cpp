@@ -1,6 +1,7 @@
 #include "flow/GameManager.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/registry.h"
 
@@ -28,6 +29,20 @@ void GameManager::resetForTests() {
   holder().reset();
   instance = nullptr;
   myMenuInstance = nullptr;
+}
+
+int GameManager::handIndex(engine::Log& log, size_t handCount, const char* where) const {
+  const std::string place = where ? where : "?";
+  if (handCount == 0) {
+    log.error(place + ": no hand sprites to choose from (handSelection " + std::to_string(handSelection) + ")");
+    return -1;
+  }
+  if (handSelection < 1 || static_cast<size_t>(handSelection) > handCount) {
+    log.error(place + ": handSelection " + std::to_string(handSelection) + " is not a hand (1 to " +
+              std::to_string(handCount) + "); using hand 1");
+    return 0;
+  }
+  return handSelection - 1;
 }
 
 void GameManager::describe(engine::Describer& d) {

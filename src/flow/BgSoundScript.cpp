@@ -1,0 +1,20 @@
+#include "flow/BgSoundScript.h"
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace salon {
+
+void BgSoundScript::onCreate() {
+  if (BgSoundScript* live = instance.get(); live && live != this) {
+    engine().destroy(object());
+    return;
+  }
+  instance = this;
+}
+
+void BgSoundScript::onStart() { engine().keepAcrossLoads(object()); }
+
+SALON_COMPONENT(BgSoundScript);
+
+}  // namespace salon

@@ -1,0 +1,38 @@
+#pragma once
+// Controller of the title scene "mainScene": a short intro of looping tweens, the play
+// button and the three outbound links.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/sequence.h"
+
+namespace salon {
+
+class mainSceneScript : public engine::Component {
+ public:
+  static inline engine::Ref<mainSceneScript> instance;
+
+  // Where the link addresses live, under the data folder.
+  static constexpr const char* kLinksFile = "config/links.json";
+
+  void onCreate() override;
+  void onStart() override;
+
+  void playBtnFun();
+  void rateUs();
+  void moreFun();
+  void PrivacyPolicy();
+
+  void describe(engine::Describer& d) override;
+
+ private:
+  engine::TimedSequence intro();
+  engine::TimedSequence playSequence();
+  // The active object of that name; null, after an error line, when the scene has none.
+  engine::Object* named(const char* name);
+  // Opens the address stored under `key` in the links file.
+  void openLink(const char* key);
+};
+
+}  // namespace salon

@@ -7,9 +7,11 @@
 #include <glm/glm.hpp>
 
 #include "platform/component.h"
+#include "platform/engine.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/sequence.h"
+#include "platform/tween.h"
 
 namespace salon {
 
@@ -80,7 +82,6 @@ class decorationSceneScript : public engine::Component {
   void onCreate() override;
   void onStart() override;
   void onFrame() override;
-  void onDestroy() override;
   void describe(engine::Describer& d) override;
 
   // Nail selection and zoom.
@@ -112,7 +113,7 @@ class decorationSceneScript : public engine::Component {
   void RotateThis();
   void CountRotations();
   static float angleBetweenPoints(glm::vec2 a, glm::vec2 b);
-  void EnableSpinForever();
+  void EnableSpinForever(int intWaitSeconds);
   void PlaySound();
 
   // Background, photo frame, leaving.
@@ -120,6 +121,73 @@ class decorationSceneScript : public engine::Component {
   void screenShotBtnFun();
   void goToNext();
   void goToNext_Scene();
+
+  // The hand view placement of "zoomed_Object" and its zoom onto each nail.
+  struct Placement {
+    float x, y, scale, rotationZ;
+  };
+  static constexpr Placement kHandView{-1.0f, 0.23f, 1.0f, 0.0f};
+  static constexpr Placement kNailZoom[5] = {
+      {-10.1f, -7.5f, 5.058218f, 0.0f},   {-15.1f, -6.3f, 5.058218f, 10.052f}, {-18.6f, -2.8f, 5.058218f, 10.052f},
+      {-16.8f, 0.4f, 5.058218f, 10.052f}, {-7.9f, 5.42f, 5.058218f, 10.052f},
+  };
+  // Below this world y lie the panels and buttons: the spin stands still there.
+  static constexpr float kPanelStripTop = -2.19f;
+  static constexpr float kPanelOpenY = -275.0f;
+  static constexpr float kPanelClosedY = -400.0f;
+
+ private:
+  // Sequences started by the operations above.
+  engine::TimedSequence intro();
+  engine::TimedSequence selection(int nailNumber);
+  engine::TimedSequence colourPanel();
+  engine::TimedSequence stage();
+  engine::TimedSequence returnToHandView();
+  engine::TimedSequence spinForeverAfter(int intWaitSeconds);
+  engine::TimedSequence photoFrame();
+  engine::TimedSequence leaveForTitle();
+  engine::TimedSequence leaveForHandSelection();
+
+  // Scene objects by name; a missing one is logged and the step skipped.
+  engine::Object* named(const std::string& name);
+  void setButton(const std::string& name, bool enabled);
+  static void setButton(engine::Object* object, bool enabled);
+  static void setCollider(engine::Object* object, bool enabled);
+  void setCollider(const std::string& name, bool enabled);
+  void scaleTo(const std::string& name, float scale, double time, engine::EaseCurve ease);
+  void moveLocalY(const std::string& name, float y, double time, engine::EaseCurve ease);
+  void placeZoomedObject(const Placement& p);
+  void play(const engine::Ref<engine::AudioSource>& sound);
+  void playCallout(int index);
+  void playParticle(const std::string& name);
+
+  // Entry `number - 1` of a list, or null with an error line naming the list.
+  template <class T>
+  T* entry(std::vector<T>& list, int number, const char* listName);
+  bool nailListsHave(int nailNumber);
+
+  void collidersOffByTag(const std::string& tag);
+  void itemCollidersOffByTag();
+  void makeFinal(std::vector<engine::Ref<engine::Object>>& list, int number, const char* listName,
+                 const std::string& tag);
+  void giveRemainingNailsBack();
+  void openFinalMode();
+  glm::vec3 pointerWorld();
+
+  // The try-on of a kind of item (animals, patterns, stickers, tattoos).
+  void tryOn(std::vector<engine::Ref<engine::Object>>& list, int& numberField, const std::string& tag, int n,
+             const char* listName);
+  // Expressions and diamonds: final at once, copied when chosen twice in a row.
+  void putOnFinal(std::vector<engine::Ref<engine::Object>>& list, int& numberField, const std::string& tag, int n,
+                  const char* listName, bool listItemTakesScale);
 };
+
+template <class T>
+T* decorationSceneScript::entry(std::vector<T>& list, int number, const char* listName) {
+  if (number >= 1 && number <= static_cast<int>(list.size())) return &list[number - 1];
+  engine().log().error(std::string("decorationSceneScript: ") + listName + " has no index " +
+                       std::to_string(number - 1) + " (" + std::to_string(list.size()) + " entries)");
+  return nullptr;
+}
 
 }  // namespace salon

@@ -1,0 +1,255 @@
+// Creation, intro, frame step, and the small helpers the other files share.
+#include "decoration/decorationSceneScript.h"
+
+#include <cmath>
+
+#include "flow/GameManager.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/registry.h"
+
+namespace salon {
+
+using engine::EaseCurve;
+
+void decorationSceneScript::onCreate() {
+  const int hand = GameManager::Instance().handIndex(engine().log(), hands.size(), "decorationSceneScript");
+  if (hand >= 0 && static_cast<size_t>(hand) < hands.size()) {
+    engine::SpriteRenderer* renderer = handSelected ? handSelected->get<engine::SpriteRenderer>() : nullptr;
+    if (renderer)
+      renderer->sprite = hands[hand];
+    else
+      engine().log().error("decorationSceneScript: handSelected has no sprite renderer");
+  }
+  instance = this;
+  isDone = false;
+  startRotateFlag = false;
+  againClickFlag = false;
+  currentMaskNumber = 0;
+}
+
+void decorationSceneScript::onStart() { start(intro()); }
+
+engine::TimedSequence decorationSceneScript::intro() {
+  glPrIntCurrentLaps = glPlIntLapsBeforeStopping;
+  glPrFloatRotation = 0;
+  glPlBoolCanRotate(true);
+  boolCountRotations = true;
+  GameManager& game = GameManager::Instance();
+  game.counter = 0;
+  if (engine::Camera* camera = engine().mainCamera()) camera->aspect = 1.5f;
+  game.paintingFlag = false;
+  bgIndex = 0;
+  co_await engine::seconds(0.5);
+  for (const char* name : {"bgBtn", "thickBtnBtn", "handBtn"}) scaleTo(name, 1, 1.0, EaseCurve::easeOutElastic);
+  co_await engine::seconds(1);
+  playCallout(8);
+}
+
+void decorationSceneScript::onFrame() {
+  const glm::vec3 world = pointerWorld();
+  if (world.y > kPanelStripTop && startRotateFlag) {
+    RotateThis();
+    CountRotations();
+  }
+}
+
+void decorationSceneScript::PlaySound() {
+  float sum = glPrFltQuarterRotation + std::fabs(glPrFltDeltaRotation);
+  if (sum >= 90) sum -= 90;
+  glPrFltQuarterRotation = sum;
+}
+
+glm::vec3 decorationSceneScript::pointerWorld() {
+  engine::Camera* camera = engine().mainCamera();
+  if (!camera) return glm::vec3(0, kPanelStripTop, 0);  // no camera: as if in the panel strip
+  return camera->screenToWorld(engine().input().pointerScreen, 0);
+}
+
+engine::Object* decorationSceneScript::named(const std::string& name) {
+  engine::Object* o = engine().find(name);
+  if (!o) engine().log().error("decorationSceneScript: no active object named \"" + name + "\"");
+  return o;
+}
+
+void decorationSceneScript::setButton(engine::Object* object, bool enabled) {
+  if (!object) return;
+  if (auto* b = object->get<engine::SpriteButton>()) b->setEnabled(enabled);
+}
+
+void decorationSceneScript::setButton(const std::string& name, bool enabled) { setButton(named(name), enabled); }
+
+void decorationSceneScript::setCollider(engine::Object* object, bool enabled) {
+  if (!object) return;
+  if (auto* c = object->get<engine::BoxCollider>()) c->setEnabled(enabled);
+}
+
+void decorationSceneScript::setCollider(const std::string& name, bool enabled) { setCollider(named(name), enabled); }
+
+void decorationSceneScript::scaleTo(const std::string& name, float scale, double time, EaseCurve ease) {
+  if (engine::Object* o = named(name)) engine().tweens().start(*o, engine::scaleTo(scale, scale, {}, time, ease));
+}
+
+void decorationSceneScript::moveLocalY(const std::string& name, float y, double time, EaseCurve ease) {
+  engine::Object* o = named(name);
+  if (!o) return;
+  engine::TweenSpec spec = engine::moveTo({}, y, {}, time, ease);
+  spec.local = true;
+  engine().tweens().start(*o, spec);
+}
+
+void decorationSceneScript::placeZoomedObject(const Placement& p) {
+  engine::Object* o = named("zoomed_Object");
+  if (!o) return;
+  engine::Tweens& tweens = engine().tweens();
+  tweens.start(*o, engine::moveTo(p.x, p.y, {}, 1.0, EaseCurve::linear));
+  tweens.start(*o, engine::scaleTo(p.scale, p.scale, {}, 1.0, EaseCurve::linear));
+  tweens.start(*o, engine::rotateTo({}, {}, p.rotationZ, 1.0, EaseCurve::linear));
+}
+
+void decorationSceneScript::play(const engine::Ref<engine::AudioSource>& sound) {
+  if (sound) sound->play();
+}
+
+void decorationSceneScript::playCallout(int index) {
+  if (auto* callout = entry(decorationSceneCallouts, index + 1, "decorationSceneCallouts")) play(*callout);
+}
+
+void decorationSceneScript::playParticle(const std::string& name) {
+  engine::Object* o = named(name);
+  if (!o) return;
+  if (auto* p = o->get<engine::ParticleSystem>())
+    p->play();
+  else
+    engine().log().error("decorationSceneScript: \"" + name + "\" has no particle system");
+}
+
+bool decorationSceneScript::nailListsHave(int n) {
+  // Checks every per-nail list, so that each missing entry gets its own line.
+  bool ok = entry(nailButtons, n, "nailButtons") != nullptr;
+  ok = entry(IndicatorLists, n, "IndicatorLists") != nullptr && ok;
+  ok = entry(IndicatorParticles, n, "IndicatorParticles") != nullptr && ok;
+  ok = entry(maskColliders, n, "maskColliders") != nullptr && ok;
+  return ok;
+}
+
+void decorationSceneScript::collidersOffByTag(const std::string& tag) {
+  for (engine::Object* o : engine().findWithTag(tag)) setCollider(o, false);
+}
+
+void decorationSceneScript::itemCollidersOffByTag() {
+  for (const char* tag : {"animalMask", "patternMask", "expressionMask", "stickerMask", "diamondMask", "tatoosMask"})
+    collidersOffByTag(tag);
+}
+
+void decorationSceneScript::makeFinal(std::vector<engine::Ref<engine::Object>>& list, int number,
+                                      const char* listName, const std::string& tag) {
+  if (auto* item = entry(list, number, listName); item && *item) (*item)->setTag(tag);
+}
+
+void decorationSceneScript::giveRemainingNailsBack() {
+  for (auto& button : nailButtons)
+    if (button && button->name() != "item") {
+      setButton(button.get(), true);
+      setCollider(button.get(), true);
+    }
+  for (auto& indicator : IndicatorLists)
+    if (indicator && indicator->name() != "item") indicator->setActive(true);
+  for (auto& particles : IndicatorParticles)
+    if (particles && particles->object().name() != "item") particles->play();
+}
+
+void decorationSceneScript::openFinalMode() {
+  for (const char* name : {"bgBtn", "thickBtnBtn", "handBtn", "zoomInBtn", "zoomDownBtn"})
+    scaleTo(name, 0, 0.1, EaseCurve::easeOutElastic);
+  play(awesomeSound);
+  setButton("zoomInBtn", false);
+  setButton("zoomDownBtn", false);
+  scaleTo("homeBtn", 1, 1.0, EaseCurve::easeOutElastic);
+  // A second way out: another hand, through the hand selection.
+  scaleTo("anotherHandBtn", 1, 1.0, EaseCurve::easeOutElastic);
+  playParticle("afterShower_P");
+  scaleTo("cameraBtn", 0.55f, 1.0, EaseCurve::easeInOutElastic);
+}
+
+void decorationSceneScript::describe(engine::Describer& d) {
+  Component::describe(d);
+  d.field("screenShotSound", screenShotSound)
+      .field("decorationSceneCallouts", decorationSceneCallouts)
+      .field("zoomedObject", zoomedObject)
+      .field("hands", hands)
+      .field("handSelected", handSelected)
+      .field("awesomeSound", awesomeSound)
+      .field("clickingSound", clickingSound)
+      .field("nailsDotCollection", nailsDotCollection)
+      .field("nailsCollection", nailsCollection)
+      .field("nails_WITH_Mask", nails_WITH_Mask)
+      .field("animalMasks", animalMasks)
+      .field("patternMasks", patternMasks)
+      .field("expressionMasks", expressionMasks)
+      .field("stickersMasks", stickersMasks)
+      .field("diamondsMasks", diamondsMasks)
+      .field("tatoosMasks", tatoosMasks)
+      .field("jewelery", jewelery)
+      .field("backGrounds", backGrounds)
+      .field("IndicatorLists", IndicatorLists)
+      .field("IndicatorParticles", IndicatorParticles)
+      .field("nailButtons", nailButtons)
+      .field("clones", clones)
+      .field("coloredNails", coloredNails)
+      .field("count", count)
+      .field("iterationNumber", iterationNumber)
+      .field("glPlFltDeltaLimit", glPlFltDeltaLimit)
+      .field("glPlFltDeltaReduce", glPlFltDeltaReduce)
+      .field("glPlIntLapsBeforeStopping", glPlIntLapsBeforeStopping)
+      .field("glPlBoolCanRotate", glPlBoolCanRotate_)
+      .field("glPlSpinSound", glPlSpinSound)
+      .field("glPrFltDeltaRotation", glPrFltDeltaRotation)
+      .field("glPrFltPreviousRotation", glPrFltPreviousRotation)
+      .field("glPrFltCurrentRotation", glPrFltCurrentRotation)
+      .field("glPrIntCurrentLaps", glPrIntCurrentLaps)
+      .field("glPrFloatRotation", glPrFloatRotation)
+      .field("glPrFltQuarterRotation", glPrFltQuarterRotation)
+      .field("boolCountRotations", boolCountRotations)
+      .field("maskColliders", maskColliders)
+      .field("objectToBeRotated", objectToBeRotated)
+      .field("animalMaskNumber", animalMaskNumber)
+      .field("patternMaskNumber", patternMaskNumber)
+      .field("expressionMaskNumber", expressionMaskNumber)
+      .field("stickerMaskNumber", stickerMaskNumber)
+      .field("diamondMaskNumber", diamondMaskNumber)
+      .field("tatoosMaskNumber", tatoosMaskNumber)
+      .field("bgIndex", bgIndex)
+      .field("startRotateFlag", startRotateFlag)
+      .field("againClickFlag", againClickFlag)
+      .field("currentMaskNumber", currentMaskNumber)
+      .field("isDone", isDone)
+      .field("maskk", maskk);
+  d.op("nailSelectedFun", &decorationSceneScript::nailSelectedFun)
+      .op("zoomInFun", &decorationSceneScript::zoomInFun)
+      .op("zoomDownFun", &decorationSceneScript::zoomDownFun)
+      .op("stopZoomingFun", &decorationSceneScript::stopZoomingFun)
+      .op("applyColorFun", &decorationSceneScript::applyColorFun)
+      .op("nailPoslishSelected", &decorationSceneScript::nailPoslishSelected)
+      .op("showNextGrid", &decorationSceneScript::showNextGrid)
+      .op("applyJewelery", &decorationSceneScript::applyJewelery)
+      .op("applyAnimalMask", &decorationSceneScript::applyAnimalMask)
+      .op("applyPatters", &decorationSceneScript::applyPatters)
+      .op("applyExpressions", &decorationSceneScript::applyExpressions)
+      .op("applyStickers", &decorationSceneScript::applyStickers)
+      .op("applyDiamonds", &decorationSceneScript::applyDiamonds)
+      .op("applyTatoos", &decorationSceneScript::applyTatoos)
+      .op("resetPositionFun", &decorationSceneScript::resetPositionFun)
+      .op("RotateThis", &decorationSceneScript::RotateThis)
+      .op("CountRotations", &decorationSceneScript::CountRotations)
+      .op("EnableSpinForever", &decorationSceneScript::EnableSpinForever)
+      .op("PlaySound", &decorationSceneScript::PlaySound)
+      .op("bgChangeFun", &decorationSceneScript::bgChangeFun)
+      .op("screenShotBtnFun", &decorationSceneScript::screenShotBtnFun)
+      .op("goToNext", &decorationSceneScript::goToNext)
+      .op("goToNext_Scene", &decorationSceneScript::goToNext_Scene);
+}
+
+SALON_COMPONENT(decorationSceneScript);
+
+}  // namespace salon

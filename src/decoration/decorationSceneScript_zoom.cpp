@@ -1,0 +1,72 @@
+// Choosing a nail: the hand zooms onto it; the zoom buttons resize the current item.
+#include "decoration/Mask_Script.h"
+#include "decoration/decorationSceneScript.h"
+#include "flow/GameManager.h"
+#include "platform/collider.h"
+
+namespace salon {
+
+using engine::EaseCurve;
+
+void decorationSceneScript::nailSelectedFun(int nailNumber) { start(selection(nailNumber)); }
+
+engine::TimedSequence decorationSceneScript::selection(int n) {
+  // Every dot of the grid is a copy of this one.
+  if (const engine::Object* dot = engine().loadTemplate("msk")) maskk = &engine().instantiate(*dot);
+  play(clickingSound);
+  setButton("handBtn", true);
+  GameManager::Instance().selectedNailNumber = n;
+  const bool listsHaveNail = nailListsHave(n);
+  if (listsHaveNail) {
+    if (engine::Object* area = maskColliders[n - 1].get()) {
+      if (auto* paint = area->get<Mask_Script>())
+        paint->setEnabled(true);
+      else
+        engine().log().error("decorationSceneScript: maskColliders entry " + std::to_string(n - 1) +
+                             " has no Mask_Script");
+    }
+  }
+  for (auto& button : nailButtons) {
+    setButton(button.get(), false);
+    setCollider(button.get(), false);
+  }
+  for (auto& indicator : IndicatorLists)
+    if (indicator) indicator->setActive(false);
+  for (auto& particles : IndicatorParticles)
+    if (particles) particles->stop();
+  if (listsHaveNail) {
+    if (IndicatorLists[n - 1]) IndicatorLists[n - 1]->setName("item");
+    if (IndicatorParticles[n - 1]) IndicatorParticles[n - 1]->object().setName("item");
+    if (nailButtons[n - 1]) nailButtons[n - 1]->setName("item");
+  }
+  if (n >= 1 && n <= 5) placeZoomedObject(kNailZoom[n - 1]);
+  co_await engine::seconds(1);
+  setButton("thickBtnBtn", true);
+  playCallout(0);
+}
+
+void decorationSceneScript::zoomInFun() {
+  play(clickingSound);
+  if (objectToBeRotated)
+    engine().tweens().start(*objectToBeRotated, [] {
+      engine::TweenSpec spec = engine::scaleTo(0.2f, 0.2f, {}, 0);
+      spec.speed = 0.05;
+      return spec;
+    }());
+}
+
+void decorationSceneScript::zoomDownFun() {
+  play(clickingSound);
+  if (objectToBeRotated)
+    engine().tweens().start(*objectToBeRotated, [] {
+      engine::TweenSpec spec = engine::scaleTo(0.01f, 0.01f, {}, 0);
+      spec.speed = 0.05;
+      return spec;
+    }());
+}
+
+void decorationSceneScript::stopZoomingFun() {
+  if (objectToBeRotated) engine().tweens().stop(*objectToBeRotated);
+}
+
+}  // namespace salon

@@ -36,7 +36,12 @@ std::string Assets::defaultDataDir() {
   return SALON_DATA_DIR;
 }
 
-std::string Assets::scenePath(const std::string& scene) const { return dataDir_ + "/scenes/" + scene + ".json"; }
+std::string Assets::scenePath(const std::string& scene) const {
+  std::error_code ec;
+  for (const std::string& dir : sceneDirs_)
+    if (std::string path = dir + "/" + scene + ".json"; fs::is_regular_file(path, ec)) return path;
+  return dataDir_ + "/scenes/" + scene + ".json";
+}
 std::string Assets::templatePath(const std::string& path) const { return dataDir_ + "/resources/" + path + ".json"; }
 std::string Assets::spritePath(const std::string& sprite) const { return dataDir_ + "/assets/sprites/" + sprite + ".svg"; }
 

@@ -2,6 +2,7 @@
 // The game's data folder: scenes/, resources/ and assets/.
 #include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -11,6 +12,9 @@ class Assets {
 
   const std::string& dataDir() const { return dataDir_; }
   std::string scenePath(const std::string& scene) const;       // scenes/NAME.json
+  // Another folder of scene files (tests, bug reports), searched before scenes/.
+  // Asset names in its scenes still resolve against assets/.
+  void addSceneDir(std::string dir) { sceneDirs_.push_back(std::move(dir)); }
   std::string templatePath(const std::string& path) const;     // resources/PATH.json
   std::string spritePath(const std::string& sprite) const;     // assets/sprites/NAME.svg
   std::string clipPath(const std::string& clip) const;         // assets/sounds/NAME.wav|ogg
@@ -24,6 +28,7 @@ class Assets {
 
  private:
   std::string dataDir_;
+  std::vector<std::string> sceneDirs_;
   std::set<std::string> sprites_;
   std::set<std::string> clips_;
 };

@@ -28,6 +28,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
     else if (a == "--scene") { if (!value(out.scene)) return "--scene needs a scene name"; }
     else if (a == "--store") { if (!value(out.store)) return "--store needs a path"; }
     else if (a == "--data") { if (!value(out.dataDir)) return "--data needs a folder"; }
+    else if (a == "--scenes") {
+      if (!value(v)) return "--scenes needs a folder";
+      out.sceneDirs.push_back(v);
+    }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return "--screenshot needs a file"; }
     else if (a == "--seed") {
       double n = 0;
@@ -37,6 +41,10 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
       if (!value(v) || !toNumber(v, out.dt) || out.dt <= 0 || out.dt > 10) return "--dt needs seconds (above 0)";
     } else if (a == "--at") {
       if (!value(v) || !toNumber(v, out.screenshotAt) || out.screenshotAt < 0) return "--at needs seconds";
+    } else if (a == "--bench-frames" || a == "--bench-sprites") {
+      double n = 0;
+      if (!value(v) || !toNumber(v, n) || !(n >= 0 && n <= 1e6) || n != static_cast<int>(n)) return a + " needs a whole number";
+      (a == "--bench-frames" ? out.benchFrames : out.benchSprites) = static_cast<int>(n);
     } else if (a == "--seconds") {
       double n = 0;
       if (!value(v) || !toNumber(v, n) || n < 0) return "--seconds needs seconds";
@@ -51,7 +59,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
 const char* usage() {
   return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
          "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
-         "                  [--autoplay] [--data DIR]\n";
+         "                  [--autoplay] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N]]\n"
+         "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n";
 }
 
 }  // namespace salon::app

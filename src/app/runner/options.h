@@ -12,7 +12,7 @@ struct Options {
   bool autoplay = false;
   std::string script;         // --script FILE
   std::string scene;          // --scene NAME (default: LoadingScene)
-  std::string store;          // --store PATH (default: the user's data directory)
+  std::string store;          // --store PATH (default: the user's data directory; ":memory:": none)
   bool freshStore = false;    // --fresh-store: delete the store file first
   uint64_t seed = 1;          // --seed N
   double dt = 1.0 / 60;       // --dt SECONDS (headless)
@@ -20,6 +20,9 @@ struct Options {
   std::string screenshot;     // --screenshot FILE
   double screenshotAt = 0;    // --at SECONDS
   std::string dataDir;        // --data DIR
+  std::vector<std::string> sceneDirs;  // --scenes DIR: searched for scene files before DIR/scenes
+  int benchFrames = 0;        // --bench-frames N (desktop): time N drawn frames and report
+  int benchSprites = 0;       // --bench-sprites N: with that many extra copies of the scene's sprites
 };
 
 std::string parseOptions(const std::vector<std::string>& args, Options& out);

@@ -1,7 +1,9 @@
 #include "platform/assets.h"
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace engine {
 
@@ -57,5 +59,46 @@ bool Assets::hasSprite(const std::string& name) const {
 }
 
 bool Assets::hasClip(const std::string& name) const { return clips_.count(name) > 0; }
+
+double Assets::clipSeconds(const std::string& name) const {
+  auto it = clipSeconds_.find(name);
+  if (it != clipSeconds_.end()) return it->second;
+  double s = wavSeconds(dataDir_ + "/assets/sounds/" + name + ".wav");
+  if (s < 0) s = 1;
+  clipSeconds_[name] = s;
+  return s;
+}
+
+double Assets::wavSeconds(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return -1;
+  auto u32 = [](const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+  unsigned char head[12];
+  if (!in.read(reinterpret_cast<char*>(head), 12)) return -1;
+  if (std::string(reinterpret_cast<char*>(head), 4) != "RIFF" || std::string(reinterpret_cast<char*>(head) + 8, 4) != "WAVE")
+    return -1;
+  in.seekg(0, std::ios::end);
+  const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+  uint64_t pos = 12;
+  uint32_t byteRate = 0;
+  for (int chunks = 0; chunks < 64 && pos + 8 <= fileSize; ++chunks) {
+    unsigned char ch[16];
+    in.seekg(static_cast<std::streamoff>(pos));
+    if (!in.read(reinterpret_cast<char*>(ch), 8)) return -1;
+    const std::string id(reinterpret_cast<char*>(ch), 4);
+    const uint64_t size = u32(ch + 4);
+    if (id == "fmt ") {
+      if (size < 16 || !in.read(reinterpret_cast<char*>(ch), 16)) return -1;
+      byteRate = u32(ch + 8);
+    } else if (id == "data") {
+      if (byteRate == 0) return -1;
+      // A streamed file may leave the size unset: take what the file holds.
+      const uint64_t avail = fileSize - (pos + 8);
+      return static_cast<double>(size < avail ? size : avail) / byteRate;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return -1;
+}
 
 }  // namespace engine

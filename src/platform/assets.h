@@ -1,5 +1,6 @@
 #pragma once
 // The game's data folder: scenes/, resources/ and assets/.
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class Assets {
   // Sprites are SVG files in assets/sprites, or "emoji:<characters>".
   bool hasSprite(const std::string& name) const;
   bool hasClip(const std::string& name) const;
+  // Length of a sound in seconds, from its WAV header (cached); 1 s when it cannot be read.
+  double clipSeconds(const std::string& name) const;
+  // The length a WAV file's header gives, or a negative number when it is not a readable WAV.
+  static double wavSeconds(const std::string& path);
 
   // Used by the build-time default: SALON_DATA (environment) or the source tree.
   static std::string defaultDataDir();
@@ -31,6 +36,7 @@ class Assets {
   std::vector<std::string> sceneDirs_;
   std::set<std::string> sprites_;
   std::set<std::string> clips_;
+  mutable std::map<std::string, double> clipSeconds_;
 };
 
 }  // namespace engine

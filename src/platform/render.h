@@ -1,6 +1,8 @@
 #pragma once
 // What is drawn and heard: sprites, masks, particles, sounds, animations. The engine
 // keeps their state (tests read it); the desktop front end draws and plays them.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,11 @@ class ParticleSystem : public Component {
 
   void play();
   void stop();
+  // From play() until stop(), or until the last particle of a non-looping burst has died.
   bool playing() const { return playing_; }
   double playTime() const { return playTime_; }  // seconds since play()
+  // Bumped by every play(): the front end restarts its emitter when it changes.
+  uint64_t playCount() const { return playCount_; }
 
   void onCreate() override;
   void onFrame() override;
@@ -67,6 +72,7 @@ class ParticleSystem : public Component {
  private:
   bool playing_ = false;
   double playTime_ = 0;
+  uint64_t playCount_ = 0;
 };
 
 class AudioSource : public Component {
@@ -80,6 +86,8 @@ class AudioSource : public Component {
   void stop();
   // Playing from play() until stop(), or until the clip's length has passed when not looping.
   bool playing() const;
+  // Game time of the last play().
+  double startedAt() const { return startedAt_; }
   // Bumped by every play(): the front end starts the sound again when it changes.
   uint64_t playCount() const { return playCount_; }
 
@@ -118,6 +126,8 @@ class Animator : public Component {
   void reset();
   const std::string& state() const { return current_; }
   double stateTime() const { return stateTime_; }
+  // The current state, or null when no state of that name exists.
+  const AnimationState* currentState() const;
 
   void onCreate() override;
   void onFrame() override;
@@ -125,6 +135,7 @@ class Animator : public Component {
 
  private:
   void apply();
+  void enter(const std::string& state);
   std::string current_;
   double stateTime_ = 0;
 };

@@ -12,6 +12,12 @@
 
 namespace engine {
 
+// A number kept within 0..1 however it is written (code, scene file or script).
+struct UnitInterval {
+  float value = 1;
+  static float clamp(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }  // NaN reads as 0
+};
+
 class Canvas : public Component {
  public:
   int order = 0;  // canvases with higher order are drawn later
@@ -28,17 +34,21 @@ class Image : public Component {
   FillMethod fillMethod = FillMethod::horizontal;
   bool raycastTarget = true;  // takes the pointer
 
-  float fillAmount() const { return fillAmount_; }
+  float fillAmount() const { return fillAmount_.value; }
   void setFillAmount(float v);  // kept within 0..1
 
   // Rectangle in canvas units: centre and full size.
   glm::vec2 rectCenter() const;
   glm::vec2 rectSize() const;
   bool contains(glm::vec2 canvasPoint) const;
+  // The nearest enabled Canvas on this object or above it; null when the image is not under one.
+  Canvas* canvas() const;
+  // Joins the pointer's UI hit test once its object is first active.
+  void onCreate() override;
   void describe(Describer& d) override;
 
  private:
-  float fillAmount_ = 1;
+  UnitInterval fillAmount_;
 };
 
 class Button : public Component {
@@ -74,7 +84,26 @@ class Text : public Component {
 // While one is present and enabled, presses go to UI before colliders.
 class EventSystem : public Component {
  public:
+  void onCreate() override;
   void describe(Describer& d) override { Component::describe(d); }
+};
+
+template <>
+struct Codec<UnitInterval> {
+  static std::string fromJson(void* f, const nlohmann::json& j, ValueContext& ctx) {
+    float v = 0;
+    if (auto err = Codec<float>::fromJson(&v, j, ctx); !err.empty()) return err;
+    static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
+    return {};
+  }
+  static std::string fromText(void* f, std::string_view t, ValueContext& ctx) {
+    float v = 0;
+    if (auto err = Codec<float>::fromText(&v, t, ctx); !err.empty()) return err;
+    static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
+    return {};
+  }
+  static std::string toText(const void* f) { return codec::formatNumber(static_cast<const UnitInterval*>(f)->value); }
+  static inline const FieldCodec codec{"number", fromJson, fromText, toText, codec::noRemap};
 };
 
 template <>

@@ -47,6 +47,11 @@ class World {
   // Every live object in hierarchy order.
   void forEach(const std::function<void(Object&)>& fn);
   size_t liveObjectCount() const { return live_; }
+  // Position of a live object in hierarchy order (smaller comes first).
+  uint64_t hierarchyOrder(const Object& o) {
+    renumber();
+    return o.order_;
+  }
 
   // Runs onCreate for components of this subtree that are active and not yet created.
   void runCreate(Object& root);

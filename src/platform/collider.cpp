@@ -1,0 +1,103 @@
+#include "platform/collider.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/pointer.h"
+#include "platform/reflect.h"
+#include "platform/registry.h"
+
+namespace engine {
+
+SALON_COMPONENT(BoxCollider);
+SALON_COMPONENT(SpriteButton);
+
+namespace {
+
+float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// The projections of two parallelograms on `axis` overlap with positive length.
+bool overlapOn(glm::vec2 axis, const Corners& a, const Corners& b) {
+  float minA = glm::dot(axis, a[0]), maxA = minA;
+  float minB = glm::dot(axis, b[0]), maxB = minB;
+  for (int i = 1; i < 4; ++i) {
+    const float pa = glm::dot(axis, a[i]);
+    const float pb = glm::dot(axis, b[i]);
+    minA = std::min(minA, pa);
+    maxA = std::max(maxA, pa);
+    minB = std::min(minB, pb);
+    maxB = std::max(maxB, pb);
+  }
+  return minA < maxB && minB < maxA;
+}
+
+}  // namespace
+
+Corners boxCorners(const glm::mat4& m, glm::vec2 center, glm::vec2 size) {
+  const glm::vec2 h = size * 0.5f;
+  const glm::vec2 ax(m[0].x, m[0].y);
+  const glm::vec2 ay(m[1].x, m[1].y);
+  const glm::vec2 o = glm::vec2(m[3].x, m[3].y) + ax * center.x + ay * center.y;
+  return {o - ax * h.x - ay * h.y, o + ax * h.x - ay * h.y, o + ax * h.x + ay * h.y, o - ax * h.x + ay * h.y};
+}
+
+bool cornersOverlap(const Corners& a, const Corners& b) {
+  // A parallelogram has two edge directions; their normals are the candidate axes.
+  // A degenerate edge (zero length) gives no axis; the other axes still separate.
+  bool anyAxis = false;
+  for (const Corners* c : {&a, &b})
+    for (int e : {1, 3}) {
+      const glm::vec2 edge = (*c)[e] - (*c)[0];
+      if (edge.x == 0 && edge.y == 0) continue;
+      anyAxis = true;
+      if (!overlapOn({-edge.y, edge.x}, a, b)) return false;
+    }
+  return anyAxis;  // two points never overlap
+}
+
+bool cornersContain(const Corners& c, glm::vec2 p) {
+  const glm::vec2 u = c[1] - c[0];
+  const glm::vec2 v = c[3] - c[0];
+  const float det = cross(u, v);
+  if (!(std::abs(det) > 1e-12f)) return false;
+  const glm::vec2 d = p - c[0];
+  const float s = cross(d, v) / det;
+  const float t = cross(u, d) / det;
+  return s >= 0 && s <= 1 && t >= 0 && t <= 1;
+}
+
+std::array<glm::vec2, 4> BoxCollider::worldCorners() const {
+  return boxCorners(transform().worldMatrix(), center, size);
+}
+
+bool BoxCollider::containsWorldPoint(glm::vec2 p) const { return cornersContain(worldCorners(), p); }
+
+void BoxCollider::onCreate() { engine().physics().add(*this); }
+
+void BoxCollider::describe(Describer& d) {
+  Component::describe(d);
+  d.field("center", center).field("size", size).field("isTrigger", isTrigger);
+}
+
+void SpriteButton::fire(const Binding& binding, const char* what) {
+  if (binding.empty()) return;
+  if (auto err = invoke(binding); !err.empty())
+    engine().log().error("SpriteButton on \"" + object().name() + "\" (" + what + "): " + err);
+}
+
+void SpriteButton::onPointerPress() { fire(onPress, "press"); }
+
+void SpriteButton::onPointerRelease() {
+  // Read before the release binding runs: it may move things about.
+  const bool over = engine().pointer().releasedOverPressed();
+  fire(onRelease, "release");
+  if (over && alive() && enabled()) fire(onClick, "click");
+}
+
+void SpriteButton::describe(Describer& d) {
+  Component::describe(d);
+  d.field("onPress", onPress).field("onRelease", onRelease).field("onClick", onClick);
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "app/desktop/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/assets.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/world.h"
+
+namespace salon::desktop {
+
+namespace {
+constexpr int kChannels = 32;
+
+bool openMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+Audio::~Audio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  for (auto& [name, c] : chunks_)
+    if (c) Mix_FreeChunk(c);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Audio::open() {
+  if (open_) return true;
+  bool ok = openMixer();
+  if (!ok) {
+    // No sound card (or no server): the dummy driver plays into nothing, so that
+    // sounds still start, loop and stop on time.
+    const std::string why = SDL_GetError();
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    ok = openMixer();
+    if (ok) std::fprintf(stderr, "nail-salon: no sound device (%s); playing silently\n", why.c_str());
+  }
+  if (!ok) {
+    std::fprintf(stderr, "nail-salon: cannot open audio (%s); no sound\n", SDL_GetError());
+    return false;
+  }
+  const char* d = SDL_GetCurrentAudioDriver();
+  driver_ = d ? d : "";
+  silent_ = driver_ == "dummy" || driver_ == "disk";
+  Mix_AllocateChannels(kChannels);
+  channelOwner_.assign(kChannels, nullptr);
+  open_ = true;
+  return true;
+}
+
+Mix_Chunk* Audio::chunk(const std::string& clip) {
+  auto it = chunks_.find(clip);
+  if (it != chunks_.end()) return it->second;
+  const std::string path = assets_.clipPath(clip);
+  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+  if (!c) std::fprintf(stderr, "nail-salon: sound \"%s\": %s\n", clip.c_str(), Mix_GetError());
+  chunks_.emplace(clip, c);
+  return c;
+}
+
+bool Audio::ownsChannel(const Source& s) const {
+  return s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) &&
+         channelOwner_[s.channel] == s.life.get() && Mix_Playing(s.channel) && Mix_GetChunk(s.channel) == s.chunk;
+}
+
+void Audio::halt(Source& s) {
+  if (ownsChannel(s)) Mix_HaltChannel(s.channel);
+  if (s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[s.channel] == s.life.get())
+    channelOwner_[s.channel] = nullptr;
+  s.channel = -1;
+}
+
+void Audio::update(engine::World& world) {
+  if (!open_) return;
+  // Sources that are gone take their sound with them.
+  for (auto it = sources_.begin(); it != sources_.end();) {
+    if (!it->second.life->target) {
+      halt(it->second);
+      it = sources_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  world.forEach([&](engine::Object& o) {
+    for (auto& comp : o.components()) {
+      auto* a = dynamic_cast<engine::AudioSource*>(comp.get());
+      if (!a || !a->alive()) continue;
+      auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
+      Source& s = it->second;
+      if (fresh) s.playCount = 0;
+      const int volume = std::clamp(static_cast<int>(std::lround(a->volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+      if (a->playCount() != s.playCount) {
+        s.playCount = a->playCount();
+        halt(s);
+        if (!a->clip.empty() && a->playing())
+          if (Mix_Chunk* c = chunk(a->clip.name)) {
+            const int ch = Mix_PlayChannel(-1, c, a->loop ? -1 : 0);
+            if (ch >= 0 && ch < static_cast<int>(channelOwner_.size())) {
+              channelOwner_[ch] = s.life.get();
+              s.channel = ch;
+              s.chunk = c;
+              Mix_Volume(ch, volume);
+              ++started_;
+            }
+          }
+      } else if (!a->playing()) {
+        // stop() cuts the sound; a clip that simply ran its length keeps its last
+        // milliseconds, which the mixer may still be playing.
+        const bool ranOut = !a->loop && !a->clip.empty() &&
+                            a->engine().now() + 1e-6 >= a->startedAt() + assets_.clipSeconds(a->clip.name);
+        if (!ranOut) halt(s);
+      } else if (ownsChannel(s)) {
+        Mix_Volume(s.channel, volume);
+      }
+    }
+  });
+}
+
+int Audio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
+
+}  // namespace salon::desktop

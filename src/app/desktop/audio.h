@@ -1,0 +1,61 @@
+#pragma once
+// Sound through SDL_mixer, following the engine's audio sources: a new play() (its
+// play count moved) starts the clip, stop() or the source going away ends it, and
+// the volume follows the source every frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace engine {
+class Assets;
+class World;
+struct Lifeline;
+}  // namespace engine
+
+namespace salon::desktop {
+
+class Audio {
+ public:
+  explicit Audio(const engine::Assets& assets) : assets_(assets) {}
+  ~Audio();
+  Audio(const Audio&) = delete;
+
+  // Opens the sound device; with none, the dummy driver (silence), said once on
+  // stderr. False only if even that fails: then every call is a no-op.
+  bool open();
+  bool isOpen() const { return open_; }
+  bool silent() const { return silent_; }  // playing into the dummy driver
+  const std::string& driver() const { return driver_; }
+
+  // Once per engine frame.
+  void update(engine::World& world);
+  // Channels playing now (tests and the bench look at it).
+  int playingChannels() const;
+  uint64_t started() const { return started_; }
+
+ private:
+  struct Source {
+    std::shared_ptr<engine::Lifeline> life;
+    uint64_t playCount = 0;
+    int channel = -1;
+    Mix_Chunk* chunk = nullptr;
+  };
+  Mix_Chunk* chunk(const std::string& clip);
+  bool ownsChannel(const Source& s) const;
+  void halt(Source& s);
+
+  const engine::Assets& assets_;
+  bool open_ = false;
+  bool silent_ = false;
+  std::string driver_;
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
+  std::unordered_map<const engine::Lifeline*, Source> sources_;
+  std::vector<const engine::Lifeline*> channelOwner_;
+  uint64_t started_ = 0;
+};
+
+}  // namespace salon::desktop

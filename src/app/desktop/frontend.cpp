@@ -1,0 +1,71 @@
+#include "app/desktop/frontend.h"
+
+#include "app/desktop/screenshot.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+
+namespace salon::desktop {
+
+Frontend::~Frontend() {
+  // Textures belong to the renderer: free them before the window goes.
+  scene_.reset();
+  ui_.reset();
+  texts_.reset();
+  sprites_.reset();
+  audio_.reset();
+}
+
+bool Frontend::open(const WindowOptions& options, std::string& error) {
+  if (!window_.open(options, error)) return false;
+  SDL_Renderer* r = window_.renderer();
+  painter_ = std::make_unique<Painter>(r);
+  sprites_ = std::make_unique<SpriteCache>(r, engine_.assets());
+  texts_ = std::make_unique<TextCache>(r);
+  scene_ = std::make_unique<SceneDrawer>(*painter_, *sprites_, particles_);
+  ui_ = std::make_unique<UiDrawer>(*painter_, *sprites_, *texts_, particles_);
+  const ViewRect& v = window_.layout(cameraAspect());
+  engine_.setScreenSize({v.w, v.h});
+  return true;
+}
+
+void Frontend::openAudio() {
+  if (audio_) return;
+  audio_ = std::make_unique<Audio>(engine_.assets());
+  if (!audio_->open()) audio_.reset();
+}
+
+float Frontend::cameraAspect() {
+  engine::Camera* c = engine_.mainCamera();
+  return c && c->aspect > 0 ? c->aspect : 1.5f;
+}
+
+bool Frontend::pump(bool input) {
+  const ViewRect& v = window_.layout(cameraAspect());
+  engine_.setScreenSize({v.w, v.h});
+  return window_.pump(engine_, input);
+}
+
+void Frontend::afterStep(double dt) {
+  particles_.step(engine_.world(), static_cast<float>(dt));
+  if (audio_) audio_->update(engine_.world());
+}
+
+void Frontend::draw() {
+  window_.beginFrame(cameraAspect());
+  const ViewRect& v = window_.view();
+  engine_.setScreenSize({v.w, v.h});
+  scene_->draw(engine_, v);
+  ui_->draw(engine_, {v.w, v.h});
+  painter_->flush();
+  sprites_->endFrame();
+  texts_->endFrame();
+}
+
+bool Frontend::screenshot(const std::string& path, std::string& error) {
+  painter_->flush();
+  return saveScreenshot(window_.renderer(), path, error);
+}
+
+void Frontend::present() { window_.present(); }
+
+}  // namespace salon::desktop

@@ -1,0 +1,62 @@
+#pragma once
+// Everything the desktop shows and plays for one engine: window, pictures, drawers,
+// particles and sound. The loop (desktop.cpp) decides when to step, draw and present.
+#include <memory>
+#include <string>
+
+#include "app/desktop/audio.h"
+#include "app/desktop/painter.h"
+#include "app/desktop/particles.h"
+#include "app/desktop/scene_draw.h"
+#include "app/desktop/sprite_cache.h"
+#include "app/desktop/text.h"
+#include "app/desktop/ui_draw.h"
+#include "app/desktop/window.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace salon::desktop {
+
+class Frontend {
+ public:
+  explicit Frontend(engine::Engine& engine) : engine_(engine) {}
+  ~Frontend();
+  Frontend(const Frontend&) = delete;
+
+  bool open(const WindowOptions& options, std::string& error);
+  void openAudio();
+
+  // Events; the pointer and keys reach the engine only with `input`. False: closed.
+  bool pump(bool input);
+  // After every engine frame: particles move, sounds start and stop.
+  void afterStep(double dt);
+  // Draws the whole frame (not yet presented).
+  void draw();
+  bool screenshot(const std::string& path, std::string& error);
+  void present();
+
+  Window& window() { return window_; }
+  const SceneDrawer& scene() const { return *scene_; }
+  const UiDrawer& ui() const { return *ui_; }
+  const Painter& painter() const { return *painter_; }
+  const SpriteCache& sprites() const { return *sprites_; }
+  const ParticleLayer& particles() const { return particles_; }
+  const Audio* audio() const { return audio_.get(); }
+
+ private:
+  float cameraAspect();
+
+  engine::Engine& engine_;
+  Window window_;
+  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<SpriteCache> sprites_;
+  std::unique_ptr<TextCache> texts_;
+  ParticleLayer particles_;
+  std::unique_ptr<SceneDrawer> scene_;
+  std::unique_ptr<UiDrawer> ui_;
+  std::unique_ptr<Audio> audio_;
+};
+
+}  // namespace salon::desktop

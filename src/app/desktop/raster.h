@@ -1,0 +1,71 @@
+#pragma once
+// Pictures on the CPU: SVG files (librsvg), colour emoji and text (pango), the
+// particle shapes (cairo). Results are straight-alpha ARGB pixels ready to upload as
+// SDL_PIXELFORMAT_ARGB8888; no SDL here.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace salon::desktop {
+
+struct Pixels {
+  int w = 0, h = 0;
+  std::vector<uint32_t> argb;  // 0xAARRGGBB, straight alpha, rows of w pixels
+  bool empty() const { return w <= 0 || h <= 0; }
+  uint32_t at(int x, int y) const { return argb[static_cast<size_t>(y) * w + x]; }
+};
+
+inline uint8_t alphaOf(uint32_t p) { return p >> 24; }
+
+// Cairo's premultiplied ARGB32 rows to straight alpha. Fully transparent pixels take
+// the average colour of their visible neighbours, so that linear filtering does not
+// pull a dark fringe in from the transparent black around a shape.
+Pixels fromPremultiplied(const unsigned char* data, int w, int h, int strideBytes);
+
+// The same picture with every colour white (alpha kept): masks are drawn as coverage.
+Pixels whiteSilhouette(const Pixels& p);
+
+// A parsed SVG document, rendered at any size (stretched to fill it).
+class SvgPicture {
+ public:
+  SvgPicture();
+  ~SvgPicture();
+  SvgPicture(const SvgPicture&) = delete;
+  SvgPicture& operator=(const SvgPicture&) = delete;
+
+  // False, with `error` set, when the data is not a usable SVG.
+  bool load(const std::string& data, std::string& error);
+  bool loaded() const { return handle_ != nullptr; }
+  double width() const { return width_; }
+  double height() const { return height_; }
+  Pixels render(int w, int h, std::string& error) const;
+
+ private:
+  void* handle_ = nullptr;  // RsvgHandle
+  double width_ = 0, height_ = 0;
+};
+
+// Colour emoji (Noto Color Emoji through pango), centred and scaled to fit w x h.
+Pixels renderEmoji(const std::string& characters, int w, int h);
+
+enum class Align { left, center, right };
+
+struct TextStyle {
+  std::string font = "Comic Neue Bold";  // family and style, as fontconfig names them
+  float pixelSize = 24;
+  int boxW = 100;  // wrapping width in pixels
+  int boxH = 30;   // the picture is at least this tall; text is centred vertically
+  Align align = Align::center;
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+// Text with emoji fallback; the picture is boxW wide and as tall as the text needs
+// (at least boxH), the text centred vertically in it.
+Pixels renderText(const std::string& text, const TextStyle& style);
+
+enum class Shape { sparkle, bubble, drop, star, heart, disc };
+// A white particle picture of `size` x `size` pixels, tinted when drawn.
+Pixels renderShape(Shape shape, int size);
+
+}  // namespace salon::desktop

@@ -1,0 +1,152 @@
+#include "app/desktop/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/engine.h"
+
+namespace salon::desktop {
+
+namespace {
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+// The bars around the letterboxed view.
+constexpr SDL_Color kBars{28, 20, 34, 255};
+}  // namespace
+
+bool haveDisplay() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
+
+Window::~Window() {
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::open(const WindowOptions& o, std::string& error) {
+  // Touch arrives as finger events; without this it would come twice, also as a mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (o.offscreen) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+  } else {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");  // SDL_RENDER_DRIVER in the environment still wins
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  ownsVideo_ = true;
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool gl = !o.offscreen && driver && std::string(driver) == "opengl";
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 300, 200);
+  Uint32 rflags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  rflags |= o.offscreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+  renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!renderer_ && !o.offscreen) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) {
+    error = std::string("cannot create a renderer: ") + SDL_GetError();
+    return false;
+  }
+  layout(1.5f);
+  return true;
+}
+
+std::string Window::rendererName() const {
+  SDL_RendererInfo info{};
+  if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+  return info.name;
+}
+
+std::string Window::videoDriver() const {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d ? d : "none";
+}
+
+const ViewRect& Window::layout(float aspect) {
+  int ow = 0, oh = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  pixelRatio_ = ww > 0 ? static_cast<float>(ow) / ww : 1;
+  view_ = letterbox(ow, oh, aspect > 0 ? aspect : 1.5f);
+  return view_;
+}
+
+bool Window::pump(engine::Engine& engine, bool input) {
+  bool open = true;
+  SDL_Event e;
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_) pointer_ = {e.motion.x, e.motion.y};
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+        pointer_ = {e.button.x, e.button.y};
+        held_ = e.type == SDL_MOUSEBUTTONDOWN;
+        break;
+      case SDL_FINGERDOWN:
+        if (fingerDown_) break;  // one finger is the pointer
+        fingerDown_ = true;
+        finger_ = e.tfinger.fingerId;
+        held_ = true;
+        pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+        break;
+      case SDL_FINGERMOTION:
+        if (fingerDown_ && e.tfinger.fingerId == finger_) pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+        break;
+      case SDL_FINGERUP:
+        if (fingerDown_ && e.tfinger.fingerId == finger_) {
+          pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+          fingerDown_ = false;
+          held_ = false;
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_F11) {
+          const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else if (input) {
+          std::string name = SDL_GetKeyName(e.key.keysym.sym);
+          std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+          if (!name.empty()) engine.pressKey(name);
+        }
+        break;
+      default: break;
+    }
+  }
+  if (input) engine.setPointer({windowToView(pointer_, view_, pixelRatio_), held_});
+  return open;
+}
+
+void Window::beginFrame(float aspect) {
+  layout(aspect);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect v{view_.x, view_.y, view_.w, view_.h};
+  SDL_RenderSetViewport(renderer_, &v);
+}
+
+void Window::present() { SDL_RenderPresent(renderer_); }
+
+}  // namespace salon::desktop

@@ -1,0 +1,65 @@
+#pragma once
+// The SDL window and renderer, the letterboxed view inside it, and input: mouse and
+// touch become the engine's pointer (in view pixels), keys its key presses.
+#include <string>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "app/desktop/geometry.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace salon::desktop {
+
+struct WindowOptions {
+  std::string title = "Nail Salon";
+  int width = 1200, height = 800;
+  bool offscreen = false;  // SDL's offscreen video driver and the software renderer
+  bool vsync = true;
+};
+
+// True when there is a display to open a window on (X11 or Wayland), or the user
+// named a video driver.
+bool haveDisplay();
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+
+  // SDL_Init(video) and the window and renderer; false with `error` set.
+  bool open(const WindowOptions& options, std::string& error);
+  SDL_Window* sdlWindow() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  std::string rendererName() const;
+  std::string videoDriver() const;
+
+  // The view for a camera `aspect`, from the window's current drawable size.
+  const ViewRect& layout(float aspect);
+  const ViewRect& view() const { return view_; }
+
+  // Reads pending events. With `input`, the pointer and keys go to the engine (the
+  // scenario driver leaves them alone). False once the window is closed.
+  bool pump(engine::Engine& engine, bool input);
+
+  // Starts the frame: bars around the view, viewport on the view.
+  void beginFrame(float aspect);
+  void present();
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool ownsVideo_ = false;
+  ViewRect view_;
+  float pixelRatio_ = 1;
+  glm::vec2 pointer_{0};  // window coordinates
+  bool held_ = false;
+  bool fingerDown_ = false;
+  SDL_FingerID finger_ = 0;
+};
+
+}  // namespace salon::desktop

@@ -28,6 +28,20 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string asWord(const std::string& text, bool canHaveDots) {
+  const bool plain = !text.empty() && text.find_first_of(canHaveDots ? " \t\"#" : " \t\"#.") == std::string::npos;
+  return plain ? text : quoted(text);
+}
+
 bool Word::plain() const { return std::find(quoted.begin(), quoted.end(), true) == quoted.end(); }
 
 bool Word::isNumber(double* out) const {
@@ -163,7 +177,7 @@ struct LineParser {
   }
   bool target(size_t i) {
     if (!splitTarget(w[i], cmd.name, cmd.member)) return fail("expected NAME.PROPERTY or OWNER.FIELD, got \"" + w[i].text + "\"");
-    cmd.target = cmd.name + "." + cmd.member;
+    cmd.target = asWord(cmd.name, false) + "." + cmd.member;
     return true;
   }
   static bool isOwner(const std::string& name) {
@@ -171,8 +185,8 @@ struct LineParser {
     return reg.statics(name) || reg.find(name);
   }
 
+  // `w` holds the line's words, at least one.
   bool parse() {
-    if (auto err = splitWords(raw, w); !err.empty()) return fail(err);
     const std::string& verb = w[0].text;
     auto arg = [&](size_t i) -> const std::string& { return w[i].text; };
     if (verb == "start") {
@@ -204,7 +218,7 @@ struct LineParser {
       if (w.size() != 2 && w.size() != 3) return fail("expected `call TYPE.OPERATION [ARG]`");
       if (!splitTarget(w[1], cmd.name, cmd.member))
         return fail("expected TYPE.OPERATION, got \"" + arg(1) + "\"");
-      cmd.target = cmd.name + "." + cmd.member;
+      cmd.target = asWord(cmd.name, false) + "." + cmd.member;
       if (!engine::TypeRegistry::get().find(cmd.name)) return fail("unknown component type \"" + cmd.name + "\"");
       if (w.size() == 3) {
         long long n = 0;
@@ -318,7 +332,7 @@ struct LineParser {
       }
       if (cmd.name.empty()) return fail("the tag or name is empty");
       if (!wholeNumber(3, cmd.count, "N")) return false;
-      cmd.target = sel;
+      cmd.target = (cmd.verb == Verb::ExpectCountTag ? "tag:" : "name:") + asWord(cmd.name);
       return true;
     }
     cmd.verb = Verb::ExpectValue;
@@ -343,6 +357,7 @@ Script parseScript(const std::string& text) {
     if (auto err = splitWords(line, p.w); !err.empty()) {
       script.errorLine = number;
       script.error = err;
+      script.commands.clear();
       return script;
     }
     if (p.w.empty()) continue;

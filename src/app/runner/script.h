@@ -16,6 +16,12 @@ struct Word {
   bool plain() const;                          // nothing of it was quoted
 };
 
+// How a script writes a text as one word: as is, or in double quotes with `\"` and
+// `\\` when it is empty or holds spaces, quotes, dots or `#`.
+std::string asWord(const std::string& text, bool canHaveDots = true);
+// Always in double quotes, escaped the same way.
+std::string quoted(const std::string& text);
+
 // Splits a line into words; `#` outside quotes starts a comment. Empty on success.
 std::string splitWords(const std::string& line, std::vector<Word>& words);
 
@@ -38,7 +44,7 @@ struct Command {
   std::string name;      // scene, object, owner, type, key, text, tag, file
   std::string member;    // property, field or operation
   std::string value;     // the expected or written value, as text
-  std::string target;    // NAME.MEMBER as written (for print and messages)
+  std::string target;    // NAME.MEMBER as a script writes it (for print and messages)
   bool contains = false;        // expect log ~"TEXT"
   double x = 0, y = 0;          // points and offsets (world units)
   double seconds = 0;           // dt, wait, move

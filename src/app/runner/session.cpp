@@ -23,7 +23,7 @@ namespace {
 constexpr double kTolerance = 0.001;
 constexpr double kTimeTolerance = 1e-6;
 
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string quote(const std::string& s) { return quoted(s); }
 
 std::string stamp(double t) {
   char buf[32];
@@ -46,7 +46,7 @@ struct Seen {
       case Kind::Number:
       case Kind::Angle: return engine::codec::formatNumber(number);
       case Kind::Flag: return flag ? "true" : "false";
-      case Kind::Text: return text;
+      case Kind::Text: return asWord(text);
     }
     return text;
   }
@@ -101,6 +101,11 @@ std::string withoutSpaces(const std::string& s) {
   return out;
 }
 
+bool isTextual(const engine::FieldCodec& codec) {
+  const std::string kind = codec.typeName;
+  return kind == "string" || kind == "enum" || kind == "sprite" || kind == "clip" || kind == "reference";
+}
+
 // Compares a field's text (codec toText) with the expected text, by the field's kind.
 std::string fieldMatches(const engine::FieldCodec& codec, const std::string& seen, const std::string& expected,
                          bool& same) {
@@ -119,7 +124,7 @@ std::string fieldMatches(const engine::FieldCodec& codec, const std::string& see
     same = std::abs(v - s) <= kTolerance + 1e-5 * std::abs(v);
     return {};
   }
-  if (kind == "string" || kind == "enum" || kind == "sprite" || kind == "clip" || kind == "reference") {
+  if (isTextual(codec)) {
     same = seen == expected;
     return {};
   }
@@ -479,7 +484,6 @@ bool Session::runExpectLog(const Command& c) {
 
 bool Session::runExpectValue(const Command& c) {
   const bool field = !isObjectProperty(c.member) || ownerHasField(*engine_, c.name, c.member);
-  const std::string expected = c.target + " " + c.value;
   if (field) {
     FieldLookup f;
     if (auto err = lookupField(*engine_, c.name, c.member, f); !err.empty()) return error(c, err);
@@ -487,15 +491,19 @@ bool Session::runExpectValue(const Command& c) {
     bool same = false;
     if (auto err = fieldMatches(*f.field->codec, seen, c.value, same); !err.empty())
       return error(c, "bad value for " + c.target + ": " + err);
-    return same || fail(c, expected, seen);
+    if (same) return true;
+    // Texts and names as a script writes them; numbers, vectors and lists as they are.
+    const bool textual = isTextual(*f.field->codec);
+    return fail(c, c.target + " " + (textual ? asWord(c.value) : c.value), textual ? asWord(seen) : seen);
   }
   engine::Object* o = engine_->world().findAny(c.name);
   if (!o) return error(c, "unknown object " + quote(c.name));
   Seen seen;
-  if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) return fail(c, expected, missing);
+  if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) return fail(c, c.target + " " + asWord(c.value), missing);
   bool same = false;
   if (auto err = matches(seen, c.value, same); !err.empty()) return error(c, "bad value for " + c.target + ": " + err);
-  return same || fail(c, expected, seen.show());
+  const bool textual = seen.kind == Seen::Kind::Text;
+  return same || fail(c, c.target + " " + (textual ? asWord(c.value) : c.value), seen.show());
 }
 
 bool Session::runPrint(const Command& c) {
@@ -509,7 +517,7 @@ bool Session::runPrint(const Command& c) {
     if (!o) return error(c, "unknown object " + quote(c.name));
     Seen seen;
     if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) value = "(" + missing + ")";
-    else value = seen.show();
+    else value = seen.kind == Seen::Kind::Text ? seen.text : seen.show();
   }
   print(stamp(engine_->now()) + " print: " + c.target + " = " + value);
   return true;

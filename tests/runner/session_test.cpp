@@ -1,0 +1,405 @@
+// The session that runs scenario scripts: output, outcomes, frames, pointer aim, hooks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/runner/session.h"
+#include "platform/camera.h"
+#include "platform/registry.h"
+#include "platform/store.h"
+#include "support/temp_data.h"
+
+int runHeadless(const salon::app::Options& options);
+
+using namespace salon::app;
+using testing_support::TempData;
+
+namespace {
+
+// A component with fields, operations and pointer hooks that log what happens.
+struct Probe : engine::Component {
+  int count = 0;
+  std::string label;
+  glm::vec3 where{0};
+  engine::Ref<engine::Object> buddy;
+  int drags = 0;
+
+  void bump() { engine().log().info("bump " + std::to_string(++count)); }
+  void add(int n) {
+    count += n;
+    engine().log().info("add " + std::to_string(n));
+  }
+  void onPointerPress() override { engine().log().info("press " + object().name()); }
+  void onPointerDrag() override { ++drags; }
+  void onPointerRelease() override { engine().log().info("release " + object().name()); }
+  void describe(engine::Describer& d) override {
+    Component::describe(d);
+    d.field("count", count).field("label", label).field("where", where).field("buddy", buddy).field("drags", drags);
+    d.op("bump", &Probe::bump).op("add", &Probe::add);
+  }
+};
+SALON_COMPONENT(Probe);
+
+struct ProbeStatics {
+  static inline int level = 0;
+  static inline std::string mode = "calm";
+};
+SALON_STATICS(ProbeStatics, [](engine::Describer& d) {
+  d.field("level", ProbeStatics::level).field("mode", ProbeStatics::mode);
+});
+
+// Sleeper comes first in hierarchy order but is inactive: the live Probe is Pad's.
+const char* kProbeScene = R"({"objects": [
+  {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+  {"id": "sleeper", "name": "Sleeper", "active": false, "components": [{"type": "Probe", "label": "sleeper"}]},
+  {"id": "pad", "name": "Pad", "tag": "Pads", "position": [-2, 0, 0], "rotation": [0, 0, 270],
+   "components": [{"type": "Probe", "label": "pad"}, {"type": "BoxCollider", "center": [0, 0.5], "size": [2, 2]}]},
+  {"id": "far", "name": "Far Away", "position": [5, 3, 0]},
+  {"id": "events", "name": "Events", "components": [{"type": "EventSystem"}]},
+  {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"id": "ok", "name": "Ok", "position": [3, -3, 0], "components": [
+      {"type": "Image", "size": [2, 1]}, {"type": "BoxCollider"},
+      {"type": "Button", "onClick": [{"target": {"ref": "pad"}, "component": "Probe", "operation": "bump"}]}]}]}
+]})";
+
+struct Result {
+  ScriptOutcome outcome;
+  int exitCode = 0;
+  int frames = 0;
+  std::vector<std::string> out;
+  bool printed(const std::string& line) const { return std::find(out.begin(), out.end(), line) != out.end(); }
+  bool printedContaining(const std::string& part) const {
+    return std::any_of(out.begin(), out.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+  }
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    data.write("scenes/probe.json", kProbeScene);
+    data.write("scenes/bare.json", R"({"objects": [{"id": "a", "name": "Alone"}]})");
+    ProbeStatics::level = 0;
+    ProbeStatics::mode = "calm";
+  }
+
+  Options options() const {
+    Options o;
+    o.dataDir = data.path();
+    o.store = ":memory:";
+    o.scene = "probe";
+    return o;
+  }
+
+  void watch(Session& s, Result& r) {
+    s.output = [&r](const std::string& line) { r.out.push_back(line); };
+    s.afterFrame = [&r](engine::Engine&) { ++r.frames; };
+  }
+
+  Result run(const std::string& script, Options o) {
+    Result r;
+    Session s(o);
+    watch(s, r);
+    s.setScript(script);
+    r.exitCode = s.run();
+    r.outcome = s.outcome();
+    return r;
+  }
+  Result run(const std::string& script) { return run(script, options()); }
+
+  TempData data;
+};
+
+}  // namespace
+
+TEST_F(SessionTest, PrintsLogAndPrintLinesWithGameTime) {
+  Result r = run("call Probe.bump\nprint Probe.count\nprint Pad.x\nprint \"Far Away\".y\nwait frames 2\ncall Probe.add 5\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed);
+  EXPECT_EQ(r.out, (std::vector<std::string>{"[t=0.000] info: bump 1", "[t=0.000] print: Probe.count = 1",
+                                             "[t=0.000] print: Pad.x = -2", "[t=0.000] print: \"Far Away\".y = 3",
+                                             "[t=0.033] info: add 5"}));
+}
+
+TEST_F(SessionTest, PassingLines) {
+  const char* scripts[] = {
+      "expect Probe.label pad",  // the active instance, though Sleeper comes first
+      "expect Sleeper.active false",
+      "expect count name:Sleeper 1",
+      "expect count tag:Pads 1",
+      "expect Pad.rz 270\nexpect Pad.rz -90\nexpect Pad.rz 630.0005",
+      "expect Probe.count 0.0009",
+      "set Probe.where [1, 2, 3]\nexpect Probe.where [1.0004, 2, 3]",
+      "set Probe.buddy \"Far Away\"\nexpect Probe.buddy \"Far Away\"",
+      "set Probe.buddy none\nexpect Probe.buddy none",
+      "set ProbeStatics.mode \"very happy\"\nexpect ProbeStatics.mode \"very happy\"",
+      "set ProbeStatics.level 4\nexpect ProbeStatics.level 4",
+      "set Probe.count 2\ncall Probe.add 3\nexpect Probe.count 5\nexpect log \"add 3\"",
+      "call Probe.bump\ncall Probe.bump\nexpect log \"bump 1\"\nexpect log \"bump 2\"\nexpect nolog \"bump 1\"",
+      "call Probe.bump\nexpect log ~\"ump\"\nexpect nolog ~\"ump\"",
+      "expect scene probe",
+      "expect Pad.collider true\nset BoxCollider.enabled false\nexpect Pad.collider false",
+      "# only a comment\n\n",
+  };
+  for (const char* script : scripts) {
+    Result r = run(script);
+    EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << script << "\n" << r.outcome.message;
+    EXPECT_EQ(r.exitCode, 0) << script;
+  }
+}
+
+TEST_F(SessionTest, FailuresAndErrorsNameTheLineAndStopTheScript) {
+  struct Case {
+    const char* script;
+    ScriptStatus status;
+    int line;
+    const char* message;
+  };
+  const auto F = ScriptStatus::Failed;
+  const auto E = ScriptStatus::Error;
+  const Case cases[] = {
+      {"wait frames 1\nexpect Probe.count 2", F, 2, "line 2: expected Probe.count 2, seen 0"},
+      {"expect Probe.count 0.0011", F, 1, "line 1: expected Probe.count 0.0011, seen 0"},
+      {"expect Pad.x 1", F, 1, "line 1: expected Pad.x 1, seen -2"},
+      {"expect Probe.label \"the pad\"", F, 1, "line 1: expected Probe.label \"the pad\", seen pad"},
+      {"expect \"Far Away\".tag Far", F, 1, "line 1: expected \"Far Away\".tag Far, seen Untagged"},
+      {"expect Pad.fill 1", F, 1, "line 1: expected Pad.fill 1, seen no Image on \"Pad\""},
+      {"expect Probe.where [0, 0, 1]", F, 1, "line 1: expected Probe.where [0, 0, 1], seen [0, 0, 0]"},
+      {"expect scene other", F, 1, "line 1: expected scene other, seen probe"},
+      {"expect count tag:Pads 2", F, 1, "line 1: expected count tag:Pads 2, seen 1"},
+      {"expect count name:Sleeper 0", F, 1, "line 1: expected count name:Sleeper 0, seen 1"},
+      {"expect log \"bump 1\"", F, 1, "line 1: expected log \"bump 1\", seen no line logged since the last match"},
+      {"call Probe.bump\nexpect log \"bump 1\"\nexpect log \"bump 1\"", F, 3,
+       "line 3: expected log \"bump 1\", seen no line logged since the last match"},
+      {"call Probe.bump\ncall Probe.bump\nexpect log \"bump 3\"", F, 3,
+       "line 3: expected log \"bump 3\", seen \"bump 1\", \"bump 2\""},
+      {"call Probe.bump\nexpect nolog ~\"bump\"", F, 2, "line 2: expected no log ~\"bump\", seen \"bump 1\" at [t=0.000]"},
+      {"expect Nobody.active true", E, 1, "line 1: unknown object \"Nobody\""},
+      {"press Sleeper", E, 1, "line 1: the object \"Sleeper\" is not active"},
+      {"move Nobody", E, 1, "line 1: unknown object \"Nobody\""},
+      {"set Probe.count many", E, 1, "line 1: bad value for Probe.count: expected a number, got \"many\""},
+      {"set Probe.buddy Nobody", E, 1, "line 1: bad value for Probe.buddy: unknown reference \"Nobody\""},
+      {"set Probe.colour 1", E, 1, "line 1: Probe has no field \"colour\" (fields: enabled, count, label, where, buddy, drags)"},
+      {"set ProbeStatics.nothing 1", E, 1, "line 1: ProbeStatics has no field \"nothing\" (fields: level, mode)"},
+      {"set SpriteMask.size [1, 1]", E, 1, "line 1: no live SpriteMask in the scene"},
+      {"call Probe.jump", E, 1, "line 1: Probe has no operation \"jump\" (operations: bump, add)"},
+      {"call Camera.zoom", E, 1, "line 1: Camera has no operation \"zoom\" (operations: none)"},
+      {"call Probe.bump 3", E, 1, "line 1: Probe.bump takes no argument"},
+      {"expect Probe.count lots", E, 1, "line 1: bad value for Probe.count: expected a number, got \"lots\""},
+      {"expect Pad.active maybe", E, 1, "line 1: bad value for Pad.active: expected true or false, got \"maybe\""},
+      {"up", E, 1, "line 1: the pointer is not down"},
+      {"down Pad\ndown Pad", E, 2, "line 2: the pointer is already down (an `up` is missing)"},
+      {"down Pad\npress Pad", E, 2, "line 2: the pointer is already down (an `up` is missing)"},
+      {"ads primary fill none", E, 1, "line 1: no test ad networks yet"},
+      {"screenshot shot.png", E, 1,
+       "line 1: screenshot is not supported by the headless runner: run the script without --headless"},
+      {"wait frames 1\nstart nowhere", E, 2, "line 2: cannot load the scene \"nowhere\" (see the error line above)"},
+      {"start nowhere", E, 1, "line 1: cannot load the scene \"nowhere\" (see the error line above)"},
+      {"start bare\ndown 0 0", E, 2, "line 2: no main camera (an active object tagged MainCamera with a Camera) to aim with"},
+      {"wait frames 1\njump", E, 2, "line 2: unknown command \"jump\""},
+  };
+  for (const Case& c : cases) {
+    // Whatever follows the failing line never runs.
+    Result r = run(std::string(c.script) + "\ncall Probe.add 7\n");
+    EXPECT_EQ(r.outcome.status, c.status) << c.script;
+    EXPECT_EQ(r.outcome.line, c.line) << c.script;
+    EXPECT_EQ(r.outcome.message, c.message) << c.script;
+    EXPECT_EQ(r.exitCode, 1) << c.script;
+    EXPECT_FALSE(r.printedContaining("add 7")) << c.script;
+  }
+}
+
+TEST_F(SessionTest, AParseErrorRunsNoFrame) {
+  Result r = run("wait frames 3\ncall Probe.bump\nexpect Pad.colour red\n");
+  EXPECT_EQ(r.outcome.message,
+            "line 3: unknown property \"colour\" (and \"Pad\" is neither a class with statics nor a component type)");
+  EXPECT_EQ(r.frames, 0);
+  EXPECT_FALSE(r.printedContaining("bump"));
+}
+
+TEST_F(SessionTest, LinesRunTheFramesTheyShould) {
+  struct Case {
+    const char* script;
+    int frames;
+    double time;
+  };
+  const Case cases[] = {
+      {"wait 0.5", 30, 0.5},             // 30 frames of 1/60 make half a second
+      {"dt 0.1\nwait 1", 10, 1.0},
+      {"dt 0.25\nwait 0.3", 2, 0.5},     // the first frame at or after the end
+      {"wait 0", 0, 0},
+      {"wait frames 3", 3, 0.05},
+      {"press Pad", 2, 2.0 / 60},
+      {"down Pad\nup", 2, 2.0 / 60},
+      {"move Pad", 1, 1.0 / 60},
+      {"move Pad 0", 1, 1.0 / 60},        // at least one step
+      {"move Pad 0.1", 6, 0.1},
+      {"move 1 1 0.05", 3, 0.05},
+      {"move by 1 1 0.2", 12, 0.2},
+      {"key space", 1, 1.0 / 60},
+      {"set Probe.count 1\ncall Probe.bump\nexpect Pad.x -2\nprint Pad.x\nreach none\ndt 0.5", 0, 0},
+  };
+  for (const Case& c : cases) {
+    Result r;
+    Session s(options());
+    watch(s, r);
+    ASSERT_TRUE(s.setScript(c.script)) << c.script;
+    EXPECT_EQ(s.run(), 0) << c.script << "\n" << s.outcome().message;
+    EXPECT_EQ(r.frames, c.frames) << c.script;
+    EXPECT_NEAR(s.engine().now(), c.time, 1e-9) << c.script;
+  }
+}
+
+TEST_F(SessionTest, KeysAndReachabilityReachTheEngine) {
+  Session s(options());
+  std::vector<std::string> keysSeen;
+  s.output = [](const std::string&) {};
+  s.afterFrame = [&](engine::Engine& e) {
+    for (auto& k : e.input().keys) keysSeen.push_back(k);
+  };
+  s.setScript("reach carrier\nkey space\nwait frames 1\nkey escape");
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(keysSeen, (std::vector<std::string>{"space", "escape"}));  // each in its own frame only
+  EXPECT_EQ(s.engine().reachability(), engine::Reachability::Carrier);
+}
+
+TEST_F(SessionTest, PressGoesDownInOneFrameAndUpInTheNext) {
+  Result r = run("press Pad\n");
+  EXPECT_EQ(r.out, (std::vector<std::string>{"[t=0.017] info: press Pad", "[t=0.033] info: release Pad"}));
+}
+
+TEST_F(SessionTest, PointerAimsAtColliderCentresUiRectanglesAndWorldPoints) {
+  Session s(options());
+  std::vector<glm::vec2> path;
+  s.output = [](const std::string&) {};
+  s.afterFrame = [&](engine::Engine& e) { path.push_back(e.input().pointerScreen); };
+  // Pad sits at (-2, 0) turned by 270 degrees; its collider centre (0, 0.5) lands at (-1.5, 0).
+  ASSERT_TRUE(s.setScript("move Pad\nmove by 1 0 0.1\nmove 0 2.5\nmove Ok\n"));
+  EXPECT_EQ(s.run(), 0) << s.outcome().message;
+  engine::Camera* cam = s.engine().mainCamera();
+  ASSERT_NE(cam, nullptr);
+  ASSERT_EQ(path.size(), 9u);
+  auto near = [](glm::vec2 a, glm::vec2 b) { return glm::length(a - b) < 0.01f; };
+  EXPECT_TRUE(near(path[0], cam->worldToScreen({-1.5f, 0, 0}))) << path[0].x << "," << path[0].y;
+  // One step per frame, evenly, ending on the offset.
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_TRUE(near(path[i], cam->worldToScreen({-1.5f + i / 6.0f, 0, 0}))) << i << ": " << path[i].x;
+  EXPECT_TRUE(near(path[7], cam->worldToScreen({0, 2.5f, 0})));
+  // The UI rectangle wins over the collider, in canvas units: (3, -3) on 1200x800.
+  EXPECT_TRUE(near(path[8], {840, 640})) << path[8].x << "," << path[8].y;
+}
+
+TEST_F(SessionTest, PointerLinesReachColliderAndUi) {
+  Result r = run(
+      "down -1.5 0.9\nmove by 3 0 0.05\nexpect Probe.drags 3\nup\n"  // a drag that ends away from the pad
+      "press Ok\nexpect Probe.count 1\nexpect log \"bump 1\"\n");
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+  EXPECT_TRUE(r.printed("[t=0.017] info: press Pad"));
+  EXPECT_TRUE(r.printed("[t=0.083] info: release Pad"));
+}
+
+TEST_F(SessionTest, RunsFrameByFrameForAWindow) {
+  Session s(options());
+  Result r;
+  watch(s, r);
+  ASSERT_TRUE(s.setScript("wait frames 2\ncall Probe.bump\nwait frames 1\nexpect Probe.count 1\n"));
+  EXPECT_TRUE(s.stepScript());
+  EXPECT_TRUE(s.stepScript());
+  EXPECT_EQ(r.out.size(), 0u);
+  EXPECT_TRUE(s.stepScript());  // the bump, then one frame
+  EXPECT_EQ(r.out.size(), 1u);
+  EXPECT_EQ(s.outcome().status, ScriptStatus::Running);
+  EXPECT_FALSE(s.stepScript());  // the last expect, no frame
+  EXPECT_EQ(s.outcome().status, ScriptStatus::Passed);
+  EXPECT_FALSE(s.stepScript());
+  EXPECT_EQ(r.frames, 3);
+}
+
+TEST_F(SessionTest, TheStartSceneComesFromTheScriptThenTheOptions) {
+  Result r = run("start bare\nexpect scene bare\nexpect count name:Pad 0\n");
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+
+  // Without a script: --seconds of game time in the --scene scene.
+  Options o = options();
+  o.runFor = 0.5;
+  Result quiet;
+  Session s(o);
+  watch(s, quiet);
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(quiet.frames, 30);
+  EXPECT_EQ(s.engine().sceneName(), "probe");
+
+  // Without either: LoadingScene, which this data folder lacks.
+  o.scene.clear();
+  Result none;
+  Session t(o);
+  watch(t, none);
+  EXPECT_EQ(t.run(), 1);
+  EXPECT_EQ(t.outcome().message, "cannot load the scene \"LoadingScene\" (see the error line above)");
+  ASSERT_EQ(none.out.size(), 1u);
+  EXPECT_NE(none.out[0].find("error: scene file"), std::string::npos) << none.out[0];
+}
+
+TEST_F(SessionTest, ExtraSceneFoldersComeFirstAndUseTheDataAssets) {
+  data.write("extra/side.json", R"({"objects": [{"id": "s", "name": "Side", "components": [{"type": "SpriteRenderer", "sprite": "dot"}]}]})");
+  data.write("extra/probe.json", R"({"objects": [{"id": "p", "name": "Shadow Probe"}]})");
+  Options o = options();
+  o.sceneDirs = {data.file("extra")};
+  Result r = run("start side\nexpect Side.sprite dot\nstart probe\nexpect count name:\"Shadow Probe\" 1\n", o);
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+  // Scenes the extra folder lacks still come from scenes/.
+  r = run("start bare\nexpect count name:Alone 1\n", o);
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+}
+
+TEST_F(SessionTest, AFreshStoreStartsEmpty) {
+  Options o = options();
+  o.store = data.file("store.db");
+  {
+    Session s(o);
+    s.output = [](const std::string&) {};
+    s.engine().store().setInt("visits", 5);
+  }
+  {
+    Session s(o);
+    EXPECT_EQ(s.engine().store().getInt("visits"), 5);
+  }
+  o.freshStore = true;
+  Session s(o);
+  EXPECT_FALSE(s.engine().store().hasKey("visits"));
+}
+
+TEST_F(SessionTest, ScreenshotLinesGoToTheHook) {
+  Session s(options());
+  std::vector<std::string> files;
+  s.output = [](const std::string&) {};
+  s.screenshot = [&](const std::string& file) -> std::string {
+    files.push_back(file);
+    return files.size() == 2 ? "disk full" : "";
+  };
+  s.setScript("screenshot \"out/first shot.png\"\nwait frames 1\nscreenshot second.png\n");
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(files, (std::vector<std::string>{"out/first shot.png", "second.png"}));
+  EXPECT_EQ(s.outcome().message, "line 3: screenshot \"second.png\": disk full");
+}
+
+TEST_F(SessionTest, ScriptFilesAndTheHeadlessExitCode) {
+  Options o = options();
+  o.script = data.file("missing.txt");
+  Session s(o);
+  EXPECT_EQ(s.run(), 1);
+  EXPECT_EQ(s.outcome().message, "cannot read the script \"" + data.file("missing.txt") + "\"");
+
+  data.write("good.txt", "call Probe.bump\nexpect Probe.count 1\n");
+  data.write("bad.txt", "call Probe.bump\nexpect Probe.count 2\n");
+  o.script = data.file("good.txt");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runHeadless(o), 0);
+  o.script = data.file("bad.txt");
+  EXPECT_EQ(runHeadless(o), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "[t=0.000] info: bump 1\n[t=0.000] info: bump 1\n");
+  EXPECT_EQ(err, "line 2: expected Probe.count 2, seen 1\n");
+}

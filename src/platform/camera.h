@@ -1,5 +1,6 @@
 #pragma once
-// Orthographic camera looking down -z; the view is halfHeight*2 tall, aspect times as wide.
+// Orthographic camera looking along +z (from z = -10 in the scenes); the view is
+// halfHeight*2 tall and aspect times as wide.
 #include <glm/glm.hpp>
 
 #include "platform/component.h"

@@ -1,0 +1,370 @@
+// Overlap reports between box colliders: enter and leave, oriented boxes, the broadphase.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/collider.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// Notes every overlap report its object receives.
+struct OverlapProbe : Component {
+  std::vector<std::string>* out = nullptr;
+  std::function<void(BoxCollider&)> onEnter;
+  void onTriggerEnter(BoxCollider& other) override {
+    if (out) out->push_back(object().name() + "+" + other.object().name());
+    if (onEnter) onEnter(other);
+  }
+  void onTriggerLeave(BoxCollider& other) override {
+    if (out) out->push_back(object().name() + "-" + other.object().name());
+  }
+};
+
+struct World2D {
+  Engine e;
+  std::vector<std::string> log;
+
+  BoxCollider& box(const std::string& name, glm::vec2 at, glm::vec2 size = {1, 1}, bool trigger = false,
+                   Object* parent = nullptr, bool probe = true) {
+    Object& o = e.create(name, parent);
+    o.transform().setLocalPosition({at, 0});
+    auto& c = o.add<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    if (probe) o.add<OverlapProbe>().out = &log;
+    return c;
+  }
+  std::vector<std::string> take() { return std::exchange(log, {}); }
+  void frames(int n = 1) {
+    for (int i = 0; i < n; ++i) e.step(kFrame);
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Overlaps, EnterOncePerOverlapAndAgainAfterALeave) {
+  World2D w;
+  auto& pad = w.box("pad", {5, 0}, {1, 1}, true);
+  w.box("spot", {0, 0});
+  w.frames(3);
+  EXPECT_TRUE(w.take().empty());
+
+  pad.transform().setPosition({0.5f, 0, 0});
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"pad+spot", "spot+pad"}));  // both sides, with the other collider
+  w.frames(10);  // staying inside reports nothing more
+  pad.transform().setPosition({0.3f, 0.2f, 0});
+  w.frames(5);
+  EXPECT_TRUE(w.take().empty());
+
+  pad.transform().setPosition({5, 0, 0});
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"pad-spot", "spot-pad"}));
+  w.frames(3);
+  EXPECT_TRUE(w.take().empty());
+  pad.transform().setPosition({-0.5f, 0, 0});
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"pad+spot", "spot+pad"}));
+}
+
+TEST(Overlaps, OnlyPairsWithATriggerAndNotTwoCollidersOfOneObject) {
+  World2D w;
+  w.box("a", {0, 0});
+  w.box("b", {0.5f, 0});
+  Object& both = w.e.create("both");
+  both.add<BoxCollider>().isTrigger = true;
+  both.add<BoxCollider>();
+  both.add<OverlapProbe>().out = &w.log;
+  both.transform().setPosition({10, 0, 0});
+  w.frames(2);
+  EXPECT_TRUE(w.take().empty());
+  EXPECT_EQ(w.e.physics().overlappingPairs(), 0u);
+}
+
+TEST(Overlaps, TouchingEdgesDoNotOverlap) {
+  World2D w;
+  w.box("left", {0, 0}, {1, 1}, true);
+  auto& right = w.box("right", {1, 0});
+  w.frames();
+  EXPECT_TRUE(w.take().empty());
+  right.transform().setPosition({0.999f, 0, 0});
+  w.frames();
+  EXPECT_EQ(w.take().size(), 2u);
+}
+
+// Every way a collider can stop taking part ends its pairs with a leave, and coming back
+// inside starts them again with an enter.
+TEST(Overlaps, DisablingOrDeactivatingReportsLeaveAndComingBackReportsEnter) {
+  struct Case {
+    const char* what;
+    std::function<void(BoxCollider&, Object& holder)> off;
+    std::function<void(BoxCollider&, Object& holder)> on;
+  };
+  const std::vector<Case> cases{
+      {"collider disabled", [](BoxCollider& c, Object&) { c.setEnabled(false); },
+       [](BoxCollider& c, Object&) { c.setEnabled(true); }},
+      {"object deactivated", [](BoxCollider& c, Object&) { c.object().setActive(false); },
+       [](BoxCollider& c, Object&) { c.object().setActive(true); }},
+      {"parent deactivated", [](BoxCollider&, Object& h) { h.setActive(false); },
+       [](BoxCollider&, Object& h) { h.setActive(true); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World2D w;
+    w.box("tool", {0, 0}, {1, 1}, true);
+    Object& holder = w.e.create("holder");
+    auto& spot = w.box("spot", {0.2f, 0}, {1, 1}, false, &holder);
+    w.frames();
+    EXPECT_EQ(w.take(), (Lines{"tool+spot", "spot+tool"}));
+    k.off(spot, holder);
+    w.frames();
+    // An inactive object's components hear nothing; a disabled collider's object does.
+    Lines expected{"tool-spot"};
+    if (spot.object().activeInHierarchy()) expected.push_back("spot-tool");
+    EXPECT_EQ(w.take(), expected);
+    w.frames(3);
+    EXPECT_TRUE(w.take().empty());
+    k.on(spot, holder);
+    w.frames();
+    EXPECT_EQ(w.take(), (Lines{"tool+spot", "spot+tool"}));
+  }
+}
+
+TEST(Overlaps, EnablingAColliderInsideReportsEnter) {
+  // A paint area switched on over its dots: every dot inside enters in that frame.
+  World2D w;
+  auto& area = w.box("area", {0, 0}, {0.5f, 0.5f}, true);
+  area.setEnabled(false);
+  for (int i = 0; i < 10; ++i) w.box("dot" + std::to_string(i), {0.1f * i, 0}, {0.07f, 0.07f}, false, nullptr, false);
+  w.frames();
+  EXPECT_TRUE(w.take().empty());
+  area.setEnabled(true);
+  w.frames();
+  // The area reaches x = 0.25: dot 2 (from 0.165) is in, dot 3 (from 0.265) is not.
+  EXPECT_EQ(w.take(), (Lines{"area+dot0", "area+dot1", "area+dot2"}));
+  area.setEnabled(false);
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"area-dot0", "area-dot1", "area-dot2"}));
+}
+
+TEST(Overlaps, DestroyingReportsLeaveToTheOtherSide) {
+  struct Case {
+    const char* what;
+    bool wholeObject;
+    bool later;  // destroyed by a delayed call, after the overlap step of that frame
+  };
+  for (const Case& k : {Case{"collider component", false, false}, Case{"object", true, false},
+                        Case{"object, from a delayed call", true, true}}) {
+    SCOPED_TRACE(k.what);
+    World2D w;
+    w.box("tool", {0, 0}, {1, 1}, true);
+    auto& spot = w.box("spot", {0.2f, 0});
+    w.frames();
+    w.take();
+    auto kill = [&w, &spot, whole = k.wholeObject] {
+      if (whole)
+        w.e.destroy(spot.object());
+      else
+        w.e.destroy(spot);
+    };
+    if (k.later)
+      w.e.find("tool")->get<OverlapProbe>()->after(0, kill);
+    else
+      kill();
+    w.frames();
+    Lines expected{"tool-spot"};
+    if (!k.wholeObject) expected.push_back("spot-tool");  // the object lives on
+    EXPECT_EQ(w.take(), expected);
+    w.frames(3);
+    EXPECT_TRUE(w.take().empty());
+    EXPECT_EQ(w.e.physics().overlappingPairs(), 0u);
+  }
+}
+
+TEST(Overlaps, CallbacksThatDestroyOrDisableCollidersAreSafe) {
+  World2D w;
+  auto& cotton = w.box("cotton", {0, 0}, {2, 2}, true);
+  BoxCollider* b = &w.box("b", {0.1f, 0});
+  BoxCollider* c = &w.box("c", {0.2f, 0});
+  BoxCollider* d = &w.box("d", {0.3f, 0});
+  Ref<Object> bRef(&b->object()), cRef(&c->object());
+  // On its first enter the cotton destroys "c" (reported later in the same frame) and
+  // disables "d"; later enters find them gone.
+  cotton.object().get<OverlapProbe>()->onEnter = [&](BoxCollider& other) {
+    if (other.object().name() != "b") return;
+    w.e.destroy(*cRef);
+    d->setEnabled(false);
+    w.e.destroy(other.object());  // and the one it is being told about
+  };
+  w.frames();
+  // b's pair began and ended with its destruction in the same frame; c and d never began.
+  EXPECT_EQ(w.take(), (Lines{"cotton+b", "cotton-b"}));
+  EXPECT_FALSE(bRef);
+  EXPECT_FALSE(cRef);
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{}));
+  d->setEnabled(true);
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"cotton+d", "d+cotton"}));
+}
+
+TEST(Overlaps, ReportsFollowHierarchyOrderLeavesFirst) {
+  World2D w;
+  Object& group = w.e.create("group");
+  auto& brush = w.box("brush", {0, 0}, {0.5f, 0.5f}, true);
+  w.box("third", {0, 0});
+  w.box("first", {0, 0});
+  w.box("second", {0, 0});
+  w.box("later", {3, 0}, {1, 1}, false, nullptr, false);
+  // Hierarchy order: group (first, second), brush, third, later; creation order differs.
+  w.e.find("first")->setParent(&group);
+  w.e.find("second")->setParent(&group);
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"first+brush", "brush+first", "second+brush", "brush+second", "brush+third",
+                             "third+brush"}));
+  brush.transform().setPosition({2.6f, 0, 0});  // leaves all three, enters "later"
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"first-brush", "brush-first", "second-brush", "brush-second", "brush-third",
+                             "third-brush", "brush+later"}));
+}
+
+// A rotated, non-uniformly scaled parent: the box is where it looks like it is.
+TEST(Overlaps, OrientedBoxesFromTheWorldTransform) {
+  struct Case {
+    const char* what;
+    glm::vec2 probeAt;
+    bool overlaps;
+  };
+  // The parent stretches x by 2 and its child turns 45 degrees: a rhombus with corners at
+  // (+-1.414, 0) and (0, +-0.707), whose world bounding box is 2.83 x 1.41.
+  const std::vector<Case> cases{
+      {"inside along the long axis", {1.0f, 0.0f}, true},
+      {"inside near the centre", {0.0f, 0.5f}, true},
+      {"inside the bounds, outside the rhombus", {1.0f, 0.5f}, false},
+      {"beyond the tip", {1.5f, 0.0f}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World2D w;
+    Object& parent = w.e.create("parent");
+    parent.transform().setLocalScale({2, 1, 1});
+    auto& nail = w.box("nail", {0, 0}, {1, 1}, false, &parent);
+    nail.object().transform().setLocalEulerAngles({0, 0, 45});
+    w.box("probe", k.probeAt, {0.02f, 0.02f}, true);
+    w.frames();
+    EXPECT_EQ(!w.take().empty(), k.overlaps);
+    EXPECT_EQ(nail.containsWorldPoint(k.probeAt), k.overlaps);
+  }
+}
+
+TEST(Overlaps, RotatedParentCarriesItsChildren) {
+  World2D w;
+  Object& hand = w.e.create("hand");
+  hand.transform().setLocalPosition({3, 0, 0});
+  hand.transform().setLocalEulerAngles({0, 0, 90});
+  hand.transform().setLocalScale({4, 0.5f, 1});
+  // Local x (scaled 4) now runs along world y: the box is 0.5 wide and 4 tall around (3, 0).
+  w.box("finger", {0, 0}, {1, 1}, false, &hand);
+  auto& probe = w.box("probe", {3, 1.8f}, {0.1f, 0.1f}, true);
+  w.frames();
+  EXPECT_EQ(w.take().size(), 2u);
+  probe.transform().setPosition({3.4f, 0, 0});
+  w.frames();
+  EXPECT_EQ(w.take().size(), 2u);  // left: 0.25 is the half width
+}
+
+// The broadphase must find exactly the pairs an all-pairs test finds, whether it scans
+// (few triggers) or uses its grid (many triggers, big and small boxes, far-off boxes).
+TEST(Overlaps, BroadphaseAgreesWithAllPairs) {
+  struct Case {
+    const char* what;
+    int boxes;
+    double triggerShare;
+    int bigOnes;
+  };
+  for (const Case& k : {Case{"few triggers", 800, 0.008, 0}, Case{"many triggers", 400, 0.3, 0},
+                        Case{"all triggers with big boxes", 300, 1.0, 6}, Case{"grid with big non-triggers", 500, 0.2, 4}}) {
+    SCOPED_TRACE(k.what);
+    World2D w;
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> pos(-4, 4), size(0.03f, 0.3f), angle(0, 360), unit(0, 1);
+    std::vector<BoxCollider*> all;
+    Object& tilted = w.e.create("tilted");
+    tilted.transform().setLocalEulerAngles({0, 0, 30});
+    tilted.transform().setLocalScale({1.5f, 0.7f, 1});
+    for (int i = 0; i < k.boxes; ++i) {
+      const bool big = i < k.bigOnes;
+      auto& c = w.box("b" + std::to_string(i), {pos(rng), pos(rng)}, big ? glm::vec2(3, 2.5f) : glm::vec2(size(rng), size(rng)),
+                      unit(rng) < k.triggerShare || (big && i % 2 == 0), i % 3 == 0 ? &tilted : nullptr, false);
+      c.object().transform().setLocalEulerAngles({0, 0, angle(rng)});
+      all.push_back(&c);
+    }
+    w.box("faraway", {1e7f, -1e7f}, {1, 1}, true, nullptr, false);
+    // Every collider object counts its enters and leaves.
+    std::multiset<std::pair<std::string, std::string>> seen;
+    struct Counter : Component {
+      std::multiset<std::pair<std::string, std::string>>* seen;
+      void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
+      void onTriggerLeave(BoxCollider& o) override {
+        auto it = seen->find({object().name(), o.object().name()});
+        if (it == seen->end())
+          seen->insert({"leave without enter", object().name()});
+        else
+          seen->erase(it);
+      }
+    };
+    for (auto* c : all) c->object().add<Counter>().seen = &seen;
+    for (int round = 0; round < 3; ++round) {
+      w.frames();
+      std::multiset<std::pair<std::string, std::string>> expected;
+      for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+          if (!all[i]->isTrigger && !all[j]->isTrigger) continue;
+          if (cornersOverlap(all[i]->worldCorners(), all[j]->worldCorners())) {
+            expected.insert({all[i]->object().name(), all[j]->object().name()});
+            expected.insert({all[j]->object().name(), all[i]->object().name()});
+          }
+        }
+      EXPECT_EQ(seen, expected) << "round " << round;
+      EXPECT_GT(expected.size(), 0u);
+      // Move a third of them for the next round.
+      for (size_t i = round; i < all.size(); i += 3) all[i]->object().transform().setPosition({pos(rng), pos(rng), 0});
+    }
+  }
+}
+
+TEST(CornersOverlap, SeparatingAxesAndDegenerateBoxes) {
+  auto box = [](glm::vec2 c, glm::vec2 s, float deg) {
+    glm::mat4 m = glm::translate(glm::mat4(1), glm::vec3(c, 0)) * glm::rotate(glm::mat4(1), glm::radians(deg), {0, 0, 1});
+    return boxCorners(m, {0, 0}, s);
+  };
+  struct Case {
+    const char* what;
+    Corners a, b;
+    bool overlap;
+  };
+  const std::vector<Case> cases{
+      {"same box", box({0, 0}, {1, 1}, 0), box({0, 0}, {1, 1}, 0), true},
+      {"diamonds corner to corner, bounds overlap", box({0, 0}, {1, 1}, 45), box({1.3f, 1.3f}, {1, 1}, 45), false},
+      {"diamond tip into a square", box({0, 0}, {1, 1}, 45), box({1.1f, 0}, {1, 1}, 0), true},
+      {"a segment crossing a box", box({0, 0}, {2, 0}, 0), box({0, 0}, {0.5f, 0.5f}, 0), true},
+      {"a segment beside a box", box({0, 1}, {2, 0}, 0), box({0, 0}, {0.5f, 0.5f}, 0), false},
+      {"two points", box({0, 0}, {0, 0}, 0), box({0, 0}, {0, 0}, 0), false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(cornersOverlap(k.a, k.b), k.overlap) << k.what;
+    EXPECT_EQ(cornersOverlap(k.b, k.a), k.overlap) << k.what << " (swapped)";
+  }
+}

@@ -44,8 +44,8 @@ void Mask_Script::instantiate_fun() {
       copy.transform().setPosition({x, y, 0});
       copy.transform().setRotation(glm::quat(1, 0, 0, 0));
       if (zoom_obj) copy.setParent(zoom_obj.get(), true);
-      // Each dot gets its own name so that a single dot can be looked at from outside.
-      copy.setName(Tag_String + "_" + std::to_string(row) + "_" + std::to_string(column));
+      // Each dot gets its own name (area, row, column) so that one dot can be looked at from outside.
+      copy.setName(object().name() + "_" + std::to_string(row) + "_" + std::to_string(column));
       // The polish stays inside the nail's outline.
       if (clip)
         if (auto* r = copy.get<engine::SpriteRenderer>()) {

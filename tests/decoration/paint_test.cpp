@@ -85,7 +85,7 @@ TEST_F(Paint, TheGridStartsAtTheStartPointAndStopsShortOfTheEnd) {
       EXPECT_NEAR(p.y, ys[row], 1e-5) << row << "," << col;
       EXPECT_EQ(p.z, 0);
     }
-  EXPECT_EQ(made[4]->name(), "dotsA_1_1");
+  EXPECT_EQ(made[4]->name(), "paintArea_1_1");
   EXPECT_EQ(made[4]->tag(), "dotsA");
 }
 
@@ -186,7 +186,7 @@ TEST_F(Paint, ALiveAreaColoursOnlyTheDotsItOverlaps) {
   for (engine::Object* d : dots())
     if (spriteOf(d).name == "dot_mint") {
       ++painted;
-      EXPECT_EQ(d->name(), "dotsA_1_1");
+      EXPECT_EQ(d->name(), "paintArea_1_1");
     }
   EXPECT_EQ(painted, 1);
   // Moving across a row paints what it passes over, and nothing else.
@@ -197,7 +197,7 @@ TEST_F(Paint, ALiveAreaColoursOnlyTheDotsItOverlaps) {
   std::vector<std::string> names;
   for (engine::Object* d : dots())
     if (spriteOf(d).name == "dot_mint") names.push_back(d->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"dotsA_1_1", "dotsA_1_2", "dotsA_1_3"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"paintArea_1_1", "paintArea_1_2", "paintArea_1_3"}));
 }
 
 TEST(PaintCreation, SaysHelloAndPublishesItself) {

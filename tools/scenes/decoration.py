@@ -1,0 +1,438 @@
+#!/usr/bin/env python3
+"""Writes scenes/decorationScene.json and resources/msk.json.
+
+The nail geometry comes from the hand art (assets/sprites/README.md, "The hand and its
+nails"): with the hand picture at the centre of "zoomed_Object", each zoom placement of
+the controller brings its nail to the world origin. Everything on the hand is lifted by
+HAND_LIFT (in the hand's own units) so that the zoomed nail sits in the middle of the
+free view above the panel strip instead.
+
+Run from anywhere: python3 tools/scenes/decoration.py
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SPRITES = os.path.join(ROOT, "assets", "sprites")
+SOUNDS = os.path.join(ROOT, "assets", "sounds")
+
+ZOOM_SCALE = 5.058218
+PANEL_STRIP_TOP = -2.19
+VIEW_TOP = 5.0
+# The zoomed nail's centre lands at (0, this) for the thumb (the others are turned 10 degrees).
+ZOOM_TARGET_Y = (VIEW_TOP + PANEL_STRIP_TOP) / 2
+HAND_LIFT = ZOOM_TARGET_Y / ZOOM_SCALE
+
+DOT_STEP = 0.075
+# The grid covers the nail's box with this much to spare on every side (the nail's outline clips it).
+GRID_MARGIN = 0.08
+# The colour layer's small scale: items take it, and the zoom buttons work between 0.01 and 0.2.
+LAYER_SCALE = 0.12
+# Where a panel is open and closed (local y) and the parent that maps that onto the strip.
+PANEL_OPEN_Y, PANEL_CLOSED_Y = -275, -400
+PANEL_ROOT_SCALE = 0.021
+PANEL_OPEN_WORLD_Y = -3.3
+PANEL_ROOT_Y = PANEL_OPEN_WORLD_Y - PANEL_OPEN_Y * PANEL_ROOT_SCALE
+
+FINGERS = ["thumb", "index", "middle", "ring", "pinky"]
+# Nail N: centre and rotation under the hand picture, and the nail sprite's box (README table).
+NAILS = [
+    ((1.997, 1.483), 0.0, (0.60, 0.50)),
+    ((3.157, 0.705), -10.052, (0.56, 0.42)),
+    ((3.717, -0.097), -10.052, (0.58, 0.44)),
+    ((3.257, -0.658), -10.052, (0.56, 0.42)),
+    ((1.351, -1.328), -10.052, (0.48, 0.36)),
+]
+HANDS = ["hands/hand_light", "hands/hand_medium_light", "hands/hand_medium_dark", "hands/hand_dark"]
+
+COLOURS = ["red", "pink", "coral", "lilac", "sky", "mint", "sunny", "berry"]
+ANIMALS = ["🐱", "🐶", "🐰", "🦊", "🐼", "🐥", "🦄", "🐸"]
+EXPRESSIONS = ["😊", "😍", "😜", "😎", "🥰", "😺", "🤩", "😇"]
+STICKERS = ["⭐", "🌈", "🍓", "🌸", "🎀", "💖", "🍭", "🦋"]
+DIAMONDS = ["💎", "✨", "💠", "🔷", "🔶", "🌟"]
+PATTERNS = ["stripes", "polka", "zigzag", "checks", "hearts", "swirl", "flowers"]
+TATTOOS = ["heart", "butterfly", "moon", "rose", "star", "wave"]
+BACKGROUNDS = ["bg_dots", "bg_stripes", "bg_hearts", "bg_mint"]
+# Jewellery sits in its own place on the hand: (sprite, hand-local position, rotation, size).
+JEWELS = [
+    ("jewel_ring_ruby", "index", (0.34, 0.34)),
+    ("jewel_ring_sapphire", "middle", (0.36, 0.36)),
+    ("jewel_ring_emerald", "ring", (0.34, 0.34)),
+    ("jewel_bracelet_beads", "wrist", (0.4, 1.8)),
+    ("jewel_bracelet_pearls", "wrist2", (0.4, 1.8)),
+]
+# Voice callouts by index; 1 and 3 are never played but the list keeps their places.
+CALLOUTS = ["voice/great", "voice/wow", "voice/lovely", "voice/super", "voice/beautiful", "voice/amazing",
+            "voice/fantastic", "voice/perfect", "voice/well_done"]
+
+
+def sprite(name):
+    if name.startswith("emoji:") or os.path.exists(os.path.join(SPRITES, name + ".svg")):
+        return name
+    sys.exit(f"missing sprite {name}")
+
+
+def extra(name):
+    return sprite("decoration-extra/" + name)
+
+
+def clip(name):
+    for ext in (".wav", ".ogg"):
+        if os.path.exists(os.path.join(SOUNDS, name + ext)):
+            return name
+    sys.exit(f"missing sound {name}")
+
+
+def rot(v, degrees):
+    a = math.radians(degrees)
+    return (v[0] * math.cos(a) - v[1] * math.sin(a), v[0] * math.sin(a) + v[1] * math.cos(a))
+
+
+def r6(v):
+    return round(v, 6)
+
+
+def obj(id_, name=None, position=(0, 0, 0), rotation=0, scale=(1, 1, 1), components=(), children=(), tag=None,
+        active=True):
+    o = {"id": id_, "name": name or id_}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if len(position) == 2:
+        position = (position[0], position[1], 0)
+    o["position"] = [r6(v) for v in position]
+    if rotation:
+        o["rotation"] = [0, 0, r6(rotation)]
+    if len(scale) == 2:
+        scale = (scale[0], scale[1], 1)
+    if tuple(scale) != (1, 1, 1):
+        o["scale"] = [r6(v) for v in scale]
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def ref(id_, component=None):
+    r = {"ref": id_}
+    if component:
+        r["component"] = component
+    return r
+
+
+def renderer(sprite_name, size, order, enabled=True, **more):
+    c = {"type": "SpriteRenderer", "sprite": sprite_name, "size": [r6(size[0]), r6(size[1])], "order": order}
+    if not enabled:
+        c["enabled"] = False
+    c.update(more)
+    return c
+
+
+def collider(size, enabled=True, center=(0, 0), trigger=False):
+    c = {"type": "BoxCollider", "size": [r6(size[0]), r6(size[1])]}
+    if center != (0, 0):
+        c["center"] = [r6(center[0]), r6(center[1])]
+    if trigger:
+        c["isTrigger"] = True
+    if not enabled:
+        c["enabled"] = False
+    return c
+
+
+def binding(operation, argument=None):
+    b = {"target": ref("controller"), "component": "decorationSceneScript", "operation": operation}
+    if argument is not None:
+        b["argument"] = argument
+    return b
+
+
+def audio(id_, clip_name, volume=1.0):
+    return obj(id_, components=[{"type": "AudioSource", "clip": clip(clip_name), "volume": volume}])
+
+
+def nail_local(n):
+    (x, y), _, _ = NAILS[n]
+    return (x, y + HAND_LIFT)
+
+
+def along_finger(n, distance):
+    """A point `distance` behind nail n's centre, towards the knuckle."""
+    (x, y) = nail_local(n)
+    d = rot((1, 0), NAILS[n][1])
+    return (x - d[0] * distance, y - d[1] * distance)
+
+
+def grid_box(n):
+    """The nail's box turned with the finger, as an upright box with a margin: (min, max)."""
+    (cx, cy) = nail_local(n)
+    _, angle, (w, h) = NAILS[n]
+    corners = [rot((sx * w / 2, sy * h / 2), angle) for sx in (-1, 1) for sy in (-1, 1)]
+    xs = [cx + c[0] for c in corners]
+    ys = [cy + c[1] for c in corners]
+    return (min(xs) - GRID_MARGIN, min(ys) - GRID_MARGIN), (max(xs) + GRID_MARGIN, max(ys) + GRID_MARGIN)
+
+
+def item_objects(prefix, sprites, tag_size, order, scale=LAYER_SCALE, drag=True):
+    """Items of one panel, hidden, on the hand; they take the nail's placement when put on."""
+    out = []
+    for k, s in enumerate(sprites, 1):
+        comps = [renderer(s, tag_size, order, enabled=False), collider(tag_size, enabled=False)]
+        if drag:
+            comps.append({"type": "Drag_Texture"})
+        # Parked over the wrist until put on.
+        out.append(obj(f"{prefix}_{k}", position=(-2.2, HAND_LIFT), scale=(scale, scale), components=comps))
+    return out
+
+
+def ui_button(id_, sprite_name, x, size, operation, argument):
+    return obj(id_, position=(x, 0), components=[
+        {"type": "Image", "sprite": sprite_name, "size": [size, size]},
+        {"type": "Button", "onClick": [binding(operation, argument)]},
+    ])
+
+
+def panel(id_, buttons):
+    strip = {"type": "Image", "sprite": extra("panel_strip"), "size": [14.6 / PANEL_ROOT_SCALE, 1.6 / PANEL_ROOT_SCALE]}
+    return obj(id_, position=(0, PANEL_CLOSED_Y), components=[strip], children=buttons)
+
+
+def panel_row(prefix, sprites, operation, size_world=1.05, start_index=1, x0=None, spacing_world=1.55):
+    n = len(sprites)
+    spacing = spacing_world / PANEL_ROOT_SCALE
+    if x0 is None:
+        x0 = -(n - 1) * spacing / 2
+    size = size_world / PANEL_ROOT_SCALE
+    return [ui_button(f"{prefix}_{k}", s, x0 + (k - start_index) * spacing, size, operation, k)
+            for k, s in enumerate(sprites, start_index)]
+
+
+def world_button(id_, sprite_name, position, scale, size=1.2, enabled=True, on_click=None, on_press=None,
+                 on_release=None):
+    button = {"type": "SpriteButton"}
+    if not enabled:
+        button["enabled"] = False
+    if on_click:
+        button["onClick"] = binding(on_click)
+    if on_press:
+        button["onPress"] = binding(on_press)
+    if on_release:
+        button["onRelease"] = binding(on_release)
+    return obj(id_, position=position, scale=(scale, scale),
+               components=[renderer(sprite_name, (size, size), 100), collider((size, size)), button])
+
+
+def particles(id_, position, look, **settings):
+    c = {"type": "ParticleSystem", "look": look}
+    c.update(settings)
+    return obj(id_, position=position, components=[c])
+
+
+def build():
+    hand_children = [obj("hand", position=(0, HAND_LIFT),
+                         components=[renderer(sprite(HANDS[0]), (8.4, 4.2), 10)])]
+    # The back of the hand takes presses that hit no nail; the panel steps switch it off.
+    hand_children.append(obj("handRest", tag="lip", position=(-1.2, HAND_LIFT), components=[collider((4.2, 3.2))]))
+    nail_buttons, indicators, indicator_fx, layers, starts, ends = [], [], [], [], [], []
+    for n in range(5):
+        (x, y) = nail_local(n)
+        _, angle, (w, h) = NAILS[n]
+        finger = FINGERS[n]
+        hand_children.append(obj(f"nailPlate_{n + 1}", position=(x, y), rotation=angle,
+                                 components=[renderer(sprite(f"hands/nail_{finger}"), (w, h), 11)]))
+        # The colour layer: its mask keeps the polish inside the nail's outline.
+        layers.append(obj(f"coloredNail_{n + 1}", position=(x, y), rotation=angle, scale=(LAYER_SCALE, LAYER_SCALE),
+                          components=[{"type": "SpriteMask", "sprite": sprite(f"hands/nail_{finger}"),
+                                       "size": [r6(w / LAYER_SCALE), r6(h / LAYER_SCALE)]}]))
+        (x0, y0), (x1, y1) = grid_box(n)
+        starts.append(obj(f"gridStart_{n + 1}", position=(x0, y1)))
+        ends.append(obj(f"gridEnd_{n + 1}", position=(x1, y0)))
+        nail_buttons.append(obj(f"nail_{n + 1}", position=(x, y), rotation=angle, components=[
+            collider((w + 0.1, h + 0.1)),
+            {"type": "SpriteButton", "onClick": binding("nailSelectedFun", n + 1)},
+        ]))
+        pulse = {"name": "pulse", "loop": True, "keys": [
+            {"time": 0, "scale": [1, 1, 1]}, {"time": 0.6, "scale": [1.15, 1.15, 1]}, {"time": 1.2, "scale": [1, 1, 1]}]}
+        indicators.append(obj(f"indicator_{n + 1}", position=(x, y), rotation=angle, components=[
+            renderer(extra("indicator_ring"), (w + 0.3, h + 0.3), 35),
+            {"type": "Animator", "states": [pulse], "initialState": "pulse"},
+        ]))
+        indicator_fx.append(particles(f"indicatorFx_{n + 1}", (x, y), "sparkle", playOnCreate=True, loop=True,
+                                      rate=6, lifetime=0.8, speed=0.3, size=0.12, area=0.3,
+                                      color=[1, 0.95, 0.6, 1]))
+    hand_children += layers + starts + ends
+
+    # Items, layered: patterns and tattoos lie flat, the others on top.
+    patterns = item_objects("pattern", [extra(f"pattern_{p}") for p in PATTERNS], (3.4, 3.4), 20)
+    tattoos = item_objects("tattoo", [extra(f"tattoo_{t}") for t in TATTOOS], (3.4, 3.4), 22)
+    animals = item_objects("animal", [sprite("emoji:" + a) for a in ANIMALS], (3.4, 3.4), 24)
+    stickers = item_objects("sticker", [sprite("emoji:" + s) for s in STICKERS], (3.2, 3.2), 26)
+    expressions = item_objects("expression", [sprite("emoji:" + s) for s in EXPRESSIONS], (3.4, 3.4), 28)
+    # Diamonds keep this smaller scene scale until one is copied.
+    diamonds = item_objects("diamond", [sprite("emoji:" + s) for s in DIAMONDS], (3.0, 3.0), 30, scale=0.07)
+    jewels = []
+    for k, (s, place, size) in enumerate(JEWELS, 1):
+        if place in FINGERS:
+            n = FINGERS.index(place)
+            pos, angle = along_finger(n, 0.95), NAILS[n][1]
+        else:
+            pos, angle = ((-2.45, HAND_LIFT + 0.02), 0) if place == "wrist" else ((-2.75, HAND_LIFT), 0)
+        jewels.append(obj(f"jewel_{k}", position=pos, rotation=angle,
+                          components=[renderer(extra(s), size, 32, enabled=False)]))
+    hand_children += patterns + tattoos + animals + stickers + expressions + diamonds + jewels
+    hand_children += nail_buttons + indicators + indicator_fx
+
+    zoomed = obj("zoomed_Object", position=(-1, 0.23), children=hand_children)
+
+    # The brush: its tip (the paint areas) sits where the pointer presses.
+    tip = (2.29, -1.35)
+    areas = []
+    for n in range(5):
+        areas.append(obj(f"paintArea_{n + 1}", position=tip, components=[
+            collider((0.36, 0.36), enabled=False, trigger=True),
+            {"type": "Mask_Script", "enabled": False, "start_point": ref(f"gridStart_{n + 1}"),
+             "end_point": ref(f"gridEnd_{n + 1}"), "Tag_String": "maskDot", "zoom_obj": ref(f"coloredNail_{n + 1}")},
+        ]))
+    brush = obj("brush_red", position=(4.32, 0.62), components=[
+        renderer(extra("brush_red"), (5, 3), 60, enabled=False),
+        collider((1.3, 1.0), enabled=False, center=(1.85, -1.05)),
+        {"type": "Drag"},
+    ], children=areas)
+
+    callouts = [audio(f"callout_{i}", c) for i, c in enumerate(CALLOUTS)]
+    sounds = [audio("clickSound", "click", 0.8), audio("awesomeSound", "voice/awesome"),
+              audio("shutterSound", "shutter")] + callouts
+
+    controller = {
+        "type": "decorationSceneScript",
+        "screenShotSound": ref("shutterSound", "AudioSource"),
+        "decorationSceneCallouts": [ref(f"callout_{i}", "AudioSource") for i in range(len(CALLOUTS))],
+        "zoomedObject": ref("zoomed_Object"),
+        "hands": [sprite(h) for h in HANDS],
+        "handSelected": ref("hand"),
+        "awesomeSound": ref("awesomeSound", "AudioSource"),
+        "clickingSound": ref("clickSound", "AudioSource"),
+        "nailsDotCollection": [extra(f"dot_{c}") for c in COLOURS],
+        "nailsCollection": [extra(f"nail_{c}") for c in COLOURS],
+        "nails_WITH_Mask": [ref(f"nailPlate_{n + 1}") for n in range(5)],
+        "animalMasks": [ref(o["id"]) for o in animals],
+        "patternMasks": [ref(o["id"]) for o in patterns],
+        "expressionMasks": [ref(o["id"]) for o in expressions],
+        "stickersMasks": [ref(o["id"]) for o in stickers],
+        "diamondsMasks": [ref(o["id"]) for o in diamonds],
+        "tatoosMasks": [ref(o["id"]) for o in tattoos],
+        "jewelery": [ref(o["id"]) for o in jewels],
+        "backGrounds": [extra(b) for b in BACKGROUNDS],
+        "IndicatorLists": [ref(f"indicator_{n + 1}") for n in range(5)],
+        "IndicatorParticles": [ref(f"indicatorFx_{n + 1}", "ParticleSystem") for n in range(5)],
+        "nailButtons": [ref(f"nail_{n + 1}") for n in range(5)],
+        "clones": [],
+        "coloredNails": [ref(f"coloredNail_{n + 1}") for n in range(5)],
+        "glPlFltDeltaLimit": 25.0,
+        "glPlFltDeltaReduce": 2.5,
+        "glPlIntLapsBeforeStopping": 3,
+        "glPlSpinSound": clip("whoosh"),
+        "maskColliders": [ref(f"paintArea_{n + 1}") for n in range(5)],
+    }
+
+    buttons = [
+        world_button("bgBtn", sprite("common/btn_background"), (-6.65, 4.2), 0, on_click="bgChangeFun"),
+        world_button("thickBtnBtn", sprite("common/btn_polish"), (-6.65, 2.85), 0, enabled=False,
+                     on_click="applyColorFun"),
+        world_button("handBtn", sprite("common/btn_hand"), (-6.65, 1.5), 0, enabled=False,
+                     on_click="resetPositionFun"),
+        world_button("zoomInBtn", sprite("common/btn_zoom_in"), (6.65, 4.2), 1, enabled=False,
+                     on_press="zoomInFun", on_release="stopZoomingFun"),
+        world_button("zoomDownBtn", sprite("common/btn_zoom_out"), (6.65, 2.85), 1, enabled=False,
+                     on_press="zoomDownFun", on_release="stopZoomingFun"),
+        world_button("nextBtn", sprite("common/btn_next"), (6.65, -1.35), 0, on_click="showNextGrid"),
+        world_button("homeBtn", sprite("common/btn_home"), (-6.65, 0.15), 0, on_click="goToNext_Scene"),
+        world_button("anotherHandBtn", sprite("common/btn_another_hand"), (-6.65, -1.2), 0, on_click="goToNext"),
+        world_button("cameraBtn", sprite("common/btn_camera"), (6.65, 1.35), 0, size=2.0,
+                     on_click="screenShotBtnFun"),
+    ]
+
+    jewel_x0 = 2.6 / PANEL_ROOT_SCALE
+    panels = [
+        panel("colorsPanel", panel_row("color", [extra(f"dot_{c}") for c in COLOURS], "nailPoslishSelected",
+                                       size_world=0.95)),
+        panel("Animal_Masks_Panel", panel_row("animalBtn", [sprite("emoji:" + a) for a in ANIMALS],
+                                              "applyAnimalMask")),
+        panel("Pattern_Masks_Panel", panel_row("patternBtn", [extra(f"pattern_{p}") for p in PATTERNS],
+                                               "applyPatters")),
+        panel("Expressions_Masks_Panel", panel_row("expressionBtn", [sprite("emoji:" + s) for s in EXPRESSIONS],
+                                                   "applyExpressions")),
+        panel("Stickers_Masks_Panel", panel_row("stickerBtn", [sprite("emoji:" + s) for s in STICKERS],
+                                                "applyStickers")),
+        panel("Diamonds_Masks_Panel", panel_row("diamondBtn", [sprite("emoji:" + s) for s in DIAMONDS],
+                                                "applyDiamonds")),
+        panel("tatoos_Masks_Panel",
+              panel_row("tattooBtn", [extra(f"tattoo_{t}") for t in TATTOOS], "applyTatoos",
+                        x0=-6.1 / PANEL_ROOT_SCALE, spacing_world=1.3, size_world=0.95)
+              + panel_row("jewelBtn", [extra(j[0]) for j in JEWELS], "applyJewelery",
+                          x0=jewel_x0 - 1.0 / PANEL_ROOT_SCALE, spacing_world=1.05, size_world=0.85)),
+    ]
+    canvas = obj("Canvas", components=[{"type": "Canvas", "order": 10}], children=[
+        obj("panelRoot", position=(0, PANEL_ROOT_Y), scale=(PANEL_ROOT_SCALE, PANEL_ROOT_SCALE), children=panels)])
+
+    objects = [
+        obj("Main Camera", tag="MainCamera", position=(0, 0, -10),
+            components=[{"type": "Camera", "halfHeight": 5, "aspect": 1.5}]),
+        obj("controller", name="decorationController", components=[controller]),
+        obj("bg", components=[renderer(extra(BACKGROUNDS[0]), (15, 10), -100)]),
+        zoomed,
+        brush,
+        *buttons,
+        particles("afterShower_P", (0, 1.4), "star", loop=False, duration=0.6, rate=60, lifetime=1.2, speed=2.5,
+                  size=0.25, area=0.6, gravity=1.5, color=[1, 0.85, 0.4, 1]),
+        particles("afterSpirit_P (5)", (0, 1.4), "sparkle", loop=False, duration=0.5, rate=50, lifetime=1.0,
+                  speed=1.8, size=0.22, area=1.2, color=[1, 0.7, 0.9, 1]),
+        obj("frame", components=[renderer(extra("photo_frame"), (15, 10), 500, enabled=False)]),
+        *sounds,
+        canvas,
+        obj("EventSystem", components=[{"type": "EventSystem"}]),
+    ]
+    return {"objects": objects}
+
+
+def template():
+    dot = obj("msk", tag="maskDot", components=[
+        # Seen only through a nail's outline: the paint area gives each copy its nail's mask.
+        {"type": "SpriteRenderer", "sprite": None, "size": [0.12, 0.12], "order": 12, "maskInteraction": "insideMask"},
+        {"type": "SpriteMask", "sprite": None, "size": [0.12, 0.12]},
+        collider((DOT_STEP, DOT_STEP)),
+    ])
+    return {"objects": [dot]}
+
+
+def dot_counts():
+    """Dots per nail for a grid taken in the hand view (scale 1, not yet turned)."""
+    counts = []
+    for n in range(5):
+        (x0, y0), (x1, y1) = grid_box(n)
+        cols = math.ceil((x1 - x0) / DOT_STEP)
+        rows = math.ceil((y1 - y0) / DOT_STEP)
+        counts.append(cols * rows)
+    return counts
+
+
+def main():
+    scene = build()
+    with open(os.path.join(ROOT, "scenes", "decorationScene.json"), "w") as f:
+        json.dump(scene, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    os.makedirs(os.path.join(ROOT, "resources"), exist_ok=True)
+    with open(os.path.join(ROOT, "resources", "msk.json"), "w") as f:
+        json.dump(template(), f, indent=1)
+        f.write("\n")
+    if "-v" in sys.argv:
+        print("dots per nail (hand view):", dot_counts(), "total", sum(dot_counts()))
+        for n in range(5):
+            print(f"nail {n + 1} local", tuple(round(v, 4) for v in nail_local(n)), "grid", grid_box(n))
+
+
+if __name__ == "__main__":
+    main()

@@ -18,7 +18,10 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       log_(*this),
       assets_(config_.dataDir),
-      store_(std::make_unique<Store>(config_.storePath, log_)),
+      store_([this] {
+        if (config_.logSink) log_.addSink(config_.logSink);
+        return std::make_unique<Store>(config_.storePath, log_);
+      }()),
       random_(config_.seed),
       world_(std::make_unique<World>(*this)),
       physics_(std::make_unique<Physics>(*this)),

@@ -31,6 +31,7 @@ struct EngineConfig {
   std::string dataDir = Assets::defaultDataDir();
   std::string storePath;  // empty: in memory
   uint64_t seed = 1;
+  Log::Sink logSink;  // installed first, so that it also hears the store's report of a damaged file
 };
 
 // The pointer as the front end or the runner reports it, in screen pixels.

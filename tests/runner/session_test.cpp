@@ -127,7 +127,7 @@ TEST_F(SessionTest, PassingLines) {
       "expect Sleeper.active false",
       "expect count name:Sleeper 1",
       "expect count tag:Pads 1",
-      "expect Pad.rz 270\nexpect Pad.rz -90\nexpect Pad.rz 630.0005",
+      "expect Pad.rz 270\nexpect Pad.rz -90\nexpect Pad.rz 630.0005\nexpect Sleeper.rz 359.9995",
       "expect Probe.count 0.0009",
       "set Probe.where [1, 2, 3]\nexpect Probe.where [1.0004, 2, 3]",
       "set Probe.buddy \"Far Away\"\nexpect Probe.buddy \"Far Away\"",
@@ -367,6 +367,19 @@ TEST_F(SessionTest, AFreshStoreStartsEmpty) {
   o.freshStore = true;
   Session s(o);
   EXPECT_FALSE(s.engine().store().hasKey("visits"));
+}
+
+TEST_F(SessionTest, ADamagedStoreIsReportedOnTheOutput) {
+  data.write("store.db", "this is not a database, only some words that fill the page and more words");
+  Options o = options();
+  o.store = data.file("store.db");
+  testing::internal::CaptureStdout();
+  {
+    Session s(o);
+    s.engine().store().setInt("visits", 1);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("[t=0.000] error: store \"" + data.file("store.db") + "\" is damaged", 0), 0u) << out;
 }
 
 TEST_F(SessionTest, ScreenshotLinesGoToTheHook) {

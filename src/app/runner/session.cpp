@@ -288,8 +288,8 @@ Session::Session(const Options& options) : options_(options), dt_(options.dt) {
       std::filesystem::remove(config.storePath + suffix, ec);
   }
   config.seed = options_.seed;
+  config.logSink = [this](const engine::LogLine& line) { onLog(line); };
   engine_ = std::make_unique<engine::Engine>(config);
-  sink_ = engine_->log().addSink([this](const engine::LogLine& line) { onLog(line); });
   for (const std::string& dir : options_.sceneDirs) engine_->assets().addSceneDir(dir);
   if (!options_.script.empty()) loadScript(options_.script);
 }

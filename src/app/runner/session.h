@@ -120,7 +120,6 @@ class Session {
   std::vector<engine::LogLine> logLines_;
   size_t logCursor_ = 0;  // expect log searches from here
   Task task_{};
-  int sink_ = 0;
   // Last: destroyed first, while the members its log sink reaches still live.
   std::unique_ptr<engine::Engine> engine_;
 };

@@ -35,7 +35,9 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
     else if (a == "--screenshot") { if (!value(out.screenshot)) return "--screenshot needs a file"; }
     else if (a == "--seed") {
       double n = 0;
-      if (!value(v) || !toNumber(v, n) || n < 0) return "--seed needs a whole number";
+      if (!value(v) || !toNumber(v, n) || n < 0 || n >= 18446744073709551616.0 ||
+          n != static_cast<double>(static_cast<uint64_t>(n)))
+        return "--seed needs a whole number";
       out.seed = static_cast<uint64_t>(n);
     } else if (a == "--dt") {
       if (!value(v) || !toNumber(v, out.dt) || out.dt <= 0 || out.dt > 10) return "--dt needs seconds (above 0)";

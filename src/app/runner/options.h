@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options shared by the headless runner and the desktop front end.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

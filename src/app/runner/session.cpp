@@ -311,6 +311,7 @@ bool Session::loadScript(const std::string& path) {
 }
 
 bool Session::setScript(const std::string& text) {
+  if (task_.h) return false;  // a running script keeps its lines
   script_ = parseScript(text);
   scripted_ = true;
   if (script_.errorLine) {

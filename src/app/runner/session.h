@@ -2,6 +2,18 @@
 // One run of the game driven from outside: an engine, its start scene and an optional
 // scenario script, run one frame at a time so that a window can pump its events
 // between frames. The headless runner and the desktop front end share it.
+//
+// Choices the script language leaves open:
+// - A leading `start SCENE` picks the start scene; a later one loads at once, between frames.
+// - `press`, `down NAME` and `move NAME` aim at the centre of the object's Image when it is
+//   under an enabled Canvas (canvas units), else of its BoxCollider, else at its position;
+//   world points go through the main camera. The pointer starts at the screen centre and
+//   moves in screen pixels, in even steps. `down` while held and `up` while not are errors.
+// - `active` is active in the hierarchy; `rz` compares modulo 360 degrees.
+// - `expect log` searches every line since the last match, lines logged while the start
+//   scene loaded included. `expect nolog` does not move that point.
+// - Fields compare by kind: numbers with the 0.001 tolerance (vectors and lists element by
+//   element), true/false as booleans, names and texts exactly.
 #include <coroutine>
 #include <functional>
 #include <memory>

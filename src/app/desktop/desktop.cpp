@@ -207,7 +207,9 @@ int runDesktop(const salon::app::Options& options) {
   engine.links().setOpener(engine::openWithDesktop);
   Clock::time_point last = Clock::now();
   bool first = true;
-  while (frontend.pump(true)) {
+  // --seconds: leave after that much game time (demos, input tests).
+  const double until = options.runFor.value_or(-1);
+  while (frontend.pump(true) && (until < 0 || engine.now() + kTimeTolerance < until)) {
     const Clock::time_point now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;

@@ -109,7 +109,11 @@ void ParticleLayer::step(engine::World& world, float dt) {
       auto it = sims_.find(ps->lifeline().get());
       if (it == sims_.end()) {
         if (!active || !ps->playing()) continue;  // nothing to show yet
-        it = sims_.emplace(ps->lifeline().get(), Entry{ps->lifeline(), ParticleSim(nextSeed_++)}).first;
+        it = sims_.emplace(ps->lifeline().get(), Entry{ps->lifeline(), ParticleSim(nextSeed_++), 0}).first;
+      }
+      if (ps->playCount() != it->second.playCount) {
+        it->second.playCount = ps->playCount();
+        it->second.sim.restart();
       }
       const bool emitting = active && ps->playing() && (ps->loop || ps->playTime() <= ps->duration);
       const glm::vec3 at = o.transform().position();

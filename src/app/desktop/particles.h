@@ -44,6 +44,8 @@ class ParticleSim {
   // rate around `origin` while `emitting`.
   void step(float dt, bool emitting, glm::vec2 origin, const EmitterSettings& s);
   const std::vector<Particle>& particles() const { return particles_; }
+  // A new play(): emission starts afresh (the particles already out live on).
+  void restart() { carry_ = 0; }
   // How a particle looks at its age: size factor and alpha factor.
   static glm::vec2 lookAt(const Particle& p, Shape look);
 
@@ -68,6 +70,7 @@ class ParticleLayer {
   struct Entry {
     std::shared_ptr<engine::Lifeline> life;
     ParticleSim sim;
+    uint64_t playCount = 0;
   };
   std::unordered_map<const engine::Lifeline*, Entry> sims_;
   uint32_t nextSeed_ = 1;

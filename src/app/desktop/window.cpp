@@ -81,11 +81,51 @@ const ViewRect& Window::layout(float aspect) {
   return view_;
 }
 
-bool Window::pump(engine::Engine& engine, bool input) {
-  bool open = true;
-  SDL_Event e;
+bool Window::pointerEvent(const SDL_Event& e) {
   int ww = 1, wh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
+  const bool wasHeld = held_;
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_) pointer_ = {e.motion.x, e.motion.y};
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+      pointer_ = {e.button.x, e.button.y};
+      held_ = e.type == SDL_MOUSEBUTTONDOWN;
+      break;
+    case SDL_FINGERDOWN:
+      if (fingerDown_ || held_) break;  // one finger (or the mouse) is the pointer
+      fingerDown_ = true;
+      finger_ = e.tfinger.fingerId;
+      held_ = true;
+      pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && e.tfinger.fingerId == finger_) pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+      break;
+    case SDL_FINGERUP:
+      if (fingerDown_ && e.tfinger.fingerId == finger_) {
+        pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
+        fingerDown_ = false;
+        held_ = false;
+      }
+      break;
+    default: break;
+  }
+  return held_ != wasHeld;
+}
+
+bool Window::pump(engine::Engine& engine, bool input) {
+  bool open = true;
+  bool pressedOrReleased = false;
+  // First what was held back from the last frame, up to the next press or release.
+  while (!later_.empty() && !pressedOrReleased) {
+    pressedOrReleased = pointerEvent(later_.front());
+    later_.pop_front();
+  }
+  SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT: open = false; break;
@@ -93,30 +133,15 @@ bool Window::pump(engine::Engine& engine, bool input) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerDown_) pointer_ = {e.motion.x, e.motion.y};
-        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
-        pointer_ = {e.button.x, e.button.y};
-        held_ = e.type == SDL_MOUSEBUTTONDOWN;
-        break;
       case SDL_FINGERDOWN:
-        if (fingerDown_) break;  // one finger is the pointer
-        fingerDown_ = true;
-        finger_ = e.tfinger.fingerId;
-        held_ = true;
-        pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
-        break;
       case SDL_FINGERMOTION:
-        if (fingerDown_ && e.tfinger.fingerId == finger_) pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
-        break;
       case SDL_FINGERUP:
-        if (fingerDown_ && e.tfinger.fingerId == finger_) {
-          pointer_ = {e.tfinger.x * ww, e.tfinger.y * wh};
-          fingerDown_ = false;
-          held_ = false;
-        }
+        if (pressedOrReleased || !later_.empty())
+          later_.push_back(e);
+        else
+          pressedOrReleased = pointerEvent(e);
         break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
@@ -131,6 +156,11 @@ bool Window::pump(engine::Engine& engine, bool input) {
         break;
       default: break;
     }
+  }
+  // A flood of clicks within single frames: catch up rather than fall further behind.
+  while (later_.size() > 256) {
+    pointerEvent(later_.front());
+    later_.pop_front();
   }
   if (input) engine.setPointer({windowToView(pointer_, view_, pixelRatio_), held_});
   return open;

@@ -1,6 +1,7 @@
 #pragma once
 // The SDL window and renderer, the letterboxed view inside it, and input: mouse and
 // touch become the engine's pointer (in view pixels), keys its key presses.
+#include <deque>
 #include <string>
 
 #include <SDL.h>
@@ -43,7 +44,9 @@ class Window {
   const ViewRect& view() const { return view_; }
 
   // Reads pending events. With `input`, the pointer and keys go to the engine (the
-  // scenario driver leaves them alone). False once the window is closed.
+  // scenario driver leaves them alone). A press and a release arriving together (a
+  // quick click) are handed over one frame apart, so the engine sees both. False once
+  // the window is closed.
   bool pump(engine::Engine& engine, bool input);
 
   // Starts the frame: bars around the view, viewport on the view.
@@ -51,6 +54,8 @@ class Window {
   void present();
 
  private:
+  // Applies a pointer event; true when it pressed or released the pointer.
+  bool pointerEvent(const SDL_Event& e);
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool ownsVideo_ = false;
@@ -60,6 +65,7 @@ class Window {
   bool held_ = false;
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
+  std::deque<SDL_Event> later_;  // pointer events held back for the next frame
 };
 
 }  // namespace salon::desktop

@@ -1,0 +1,151 @@
+// Sound: opening with a fallback to silence, and following the engine's audio sources
+// (new plays, stops, loops, volume, sources that go away), down to the mixed output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "app/desktop/audio.h"
+#include "desktop_support.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+
+using salon::desktop::Audio;
+
+namespace {
+
+// Forces SDL's audio driver for one test.
+struct AudioDriver {
+  explicit AudioDriver(const char* name) { SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, name, SDL_HINT_OVERRIDE); }
+  ~AudioDriver() { SDL_ResetHint(SDL_HINT_AUDIODRIVER); }
+};
+
+engine::AudioSource& source(engine::Engine& e, const std::string& clip, bool loop = false) {
+  auto& a = e.create("speaker " + clip).add<engine::AudioSource>();
+  a.clip.name = clip;
+  a.loop = loop;
+  return a;
+}
+
+// Volumes (0..128) of the channels playing now.
+std::vector<int> playingVolumes() {
+  std::vector<int> v;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+    if (Mix_Playing(ch)) v.push_back(Mix_Volume(ch, -1));
+  return v;
+}
+
+}  // namespace
+
+TEST(Audio, WithoutAUsableDeviceItPlaysSilentlyAndSaysSoOnce) {
+  AudioDriver broken("no-such-audio-driver");
+  engine::Engine e;
+  Audio audio(e.assets());
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(audio.open());
+  EXPECT_TRUE(audio.open());  // again: nothing more to say
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(audio.silent());
+  EXPECT_EQ(audio.driver(), "dummy");
+  EXPECT_NE(said.find("playing silently"), std::string::npos) << said;
+  EXPECT_EQ(said.find("playing silently"), said.rfind("playing silently")) << said;
+  // Sounds still start and stop on the dummy device.
+  auto& a = source(e, "water", true);
+  a.play();
+  audio.update(e.world());
+  EXPECT_EQ(audio.started(), 1u);
+  EXPECT_EQ(audio.playingChannels(), 1);
+}
+
+TEST(Audio, FollowsPlayStopLoopAndVolume) {
+  AudioDriver dummy("dummy");
+  engine::Engine e;
+  Audio audio(e.assets());
+  ASSERT_TRUE(audio.open());
+  auto& water = source(e, "water", true);
+  audio.update(e.world());
+  EXPECT_EQ(audio.started(), 0u);  // not played yet
+
+  water.volume = 0.5f;
+  water.play();
+  water.play();  // twice before a frame: one sound
+  audio.update(e.world());
+  audio.update(e.world());
+  EXPECT_EQ(audio.started(), 1u);
+  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 2});
+
+  water.volume = 0.25f;  // follows the source while playing
+  audio.update(e.world());
+  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 4});
+
+  water.play();  // again: starts over on one channel
+  audio.update(e.world());
+  EXPECT_EQ(audio.started(), 2u);
+  EXPECT_EQ(audio.playingChannels(), 1);
+
+  water.stop();
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 0);
+}
+
+TEST(Audio, StopCutsALongSoundAndAGoneSourceTakesItsSoundAlong) {
+  AudioDriver dummy("dummy");
+  engine::Engine e;
+  Audio audio(e.assets());
+  ASSERT_TRUE(audio.open());
+  auto& music = source(e, "music");  // 8 s, not looping
+  music.play();
+  audio.update(e.world());
+  ASSERT_EQ(audio.playingChannels(), 1);
+  e.step(1.0);
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 1);  // still within its length
+  music.stop();
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 0);
+
+  auto& water = source(e, "water", true);
+  water.play();
+  auto& click = source(e, "click");
+  click.clip.name.clear();  // a source without a clip plays nothing
+  click.play();
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 1);
+  e.destroy(water.object());
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 0);
+}
+
+TEST(Audio, TheMixedSoundReachesTheDevice) {
+  // The disk driver writes what would be heard to a file (signed 16-bit samples).
+  const std::string file = desktop_test::workDir() + "/audio-out.raw";
+  std::remove(file.c_str());
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  AudioDriver disk("disk");
+  {
+    engine::Engine e;
+    Audio audio(e.assets());
+    ASSERT_TRUE(audio.open());
+    ASSERT_EQ(audio.driver(), "disk");
+    auto& pop = source(e, "pop");
+    pop.volume = 1;
+    pop.play();
+    audio.update(e.world());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4000u);
+  int loud = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t s = static_cast<int16_t>((static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i]));
+    if (std::abs(s) > 2000) ++loud;
+  }
+  EXPECT_GT(loud, 200) << "the pop did not reach the output";
+}

@@ -1,0 +1,448 @@
+// What the front end draws, read back from SDL's software renderer in an offscreen
+// window: sprite order and transforms, masks, UI fills, dimmed buttons, text, the
+// letterbox, the pointer, and the sprite cache's behaviour.
+#include <gtest/gtest.h>
+
+#include "desktop_support.h"
+#include "platform/engine.h"
+#include "platform/pointer.h"
+
+using namespace desktop_test;
+
+namespace {
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kRed{255, 0, 0};
+const Rgb kBlue{0, 0, 255};
+
+engine::SpriteMask& addMask(engine::Engine& e, const std::string& picture, glm::vec2 at, glm::vec2 size) {
+  engine::Object& o = e.create("mask");
+  o.transform().setLocalPosition({at, 0});
+  auto& m = o.add<engine::SpriteMask>();
+  m.sprite.name = picture;
+  m.size = size;
+  return m;
+}
+
+void maskWith(engine::Object& o, engine::SpriteMask* mask, engine::MaskInteraction how) {
+  auto* s = o.get<engine::SpriteRenderer>();
+  s->maskInteraction = how;
+  s->mask = mask;
+}
+
+}  // namespace
+
+TEST(Drawing, CameraBackgroundClearsTheView) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.camera->background = {0.2f, 0.4f, 0.6f, 1};
+  const Shot s = w.draw();
+  ASSERT_EQ(s.w, 1200);
+  ASSERT_EQ(s.h, 800);
+  EXPECT_EQ(s.count(0, 0, s.w, s.h, rgbOf(0.2f, 0.4f, 0.6f), 1), s.w * s.h);
+}
+
+TEST(Drawing, HigherOrderOnTopThenLaterInTheHierarchy) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  // Same order: the later object wins; a higher order wins over the hierarchy.
+  w.sprite("a", "showcase/tile", {-3, 0}, {2, 2}, {1, 0, 0, 1});
+  w.sprite("b", "showcase/tile", {-2.5f, 0}, {2, 2}, {0, 0, 1, 1});
+  w.sprite("c", "showcase/tile", {3, 0}, {2, 2}, {1, 0, 0, 1}, 5);
+  w.sprite("d", "showcase/tile", {3.5f, 0}, {2, 2}, {0, 0, 1, 1}, 4);
+  const Shot s = w.draw();
+  EXPECT_EQ(s.at(px(-2.75f, 0)), kBlue);
+  EXPECT_EQ(s.at(px(3.25f, 0)), kRed);
+  EXPECT_EQ(s.at(px(-3.8f, 0)), kRed);   // a shows where b does not cover it
+  EXPECT_EQ(s.at(px(4.3f, 0)), kBlue);
+}
+
+TEST(Drawing, SpritesTakeTheirWholeTransformFromTheHierarchy) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  // A parent moved, turned a quarter and scaled; the child's box is 2 x 0.5 before that.
+  engine::Object& parent = w.engine.create("parent");
+  parent.transform().setLocalPosition({2, 1, 0});
+  parent.transform().setLocalEulerAngles({0, 0, 90});
+  parent.transform().setLocalScale({2, 1, 1});
+  engine::Object& child = w.sprite("child", "showcase/tile", {0, 0}, {2, 0.5f}, {1, 0, 0, 1});
+  child.setParent(&parent, false);
+  // Local x (4 units after the parent's scale) now runs along world y.
+  const Shot s = w.draw();
+  EXPECT_EQ(s.at(px(2, 1)), kRed);
+  EXPECT_EQ(s.at(px(2, 2.7f)), kRed);
+  EXPECT_EQ(s.at(px(2, -0.7f)), kRed);
+  EXPECT_EQ(s.at(px(3.3f, 1)), kWhite);
+  EXPECT_EQ(s.at(px(2, 3.3f)), kWhite);
+}
+
+TEST(Drawing, TurnedAboutYShowsItsNarrowerShadowAndEdgeOnShowsNothing) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& t = w.sprite("turned", "showcase/tile", {0, 0}, {4, 2}, {0, 0, 1, 1});
+  t.transform().setLocalEulerAngles({0, 60, 0});  // 4 wide -> 2 wide
+  Shot s = w.draw();
+  EXPECT_EQ(s.at(px(0.8f, 0)), kBlue);
+  EXPECT_EQ(s.at(px(1.2f, 0)), kWhite);
+  t.transform().setLocalEulerAngles({0, 90, 0});
+  s = w.draw();
+  EXPECT_EQ(s.count(0, 0, s.w, s.h, kWhite, 0), s.w * s.h);
+}
+
+TEST(Drawing, InvisibleSpritesAreSkipped) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.sprite("disabled", "showcase/tile", {-4, 0}, {2, 2}, {1, 0, 0, 1}).get<engine::SpriteRenderer>()->setEnabled(false);
+  w.sprite("inactive", "showcase/tile", {0, 0}, {2, 2}, {1, 0, 0, 1}).setActive(false);
+  w.sprite("clear", "showcase/tile", {4, 0}, {2, 2}, {1, 0, 0, 0});
+  w.sprite("unknown picture", "showcase/no such picture", {4, 3}, {2, 2}, {1, 0, 0, 1});
+  const Shot s = w.draw();
+  EXPECT_EQ(s.count(0, 0, s.w, s.h, kWhite, 0), s.w * s.h);
+}
+
+TEST(Drawing, AlphaBlendsOverWhatIsBelow) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.sprite("blue", "showcase/tile", {0, 0}, {3, 3}, {0, 0, 1, 1});
+  w.sprite("half red", "showcase/tile", {0, 0}, {2, 2}, {1, 0, 0, 0.5f});
+  const Shot s = w.draw();
+  EXPECT_LE(s.at(px(0, 0)).distance({128, 0, 127}), 2) << s.at(px(0, 0));
+}
+
+TEST(Masks, ClipInsideAndOutsideToTheMaskPicture) {
+  struct Case {
+    engine::MaskInteraction how;
+    Rgb atCentre, inSquareCorner, inMaskOutsideSprite;
+  } cases[] = {
+      {engine::MaskInteraction::insideMask, kRed, kWhite, kWhite},
+      {engine::MaskInteraction::outsideMask, kWhite, kRed, kWhite},
+  };
+  for (const Case& c : cases) {
+    Offscreen w;
+    ASSERT_TRUE(w.ok);
+    // A round mask of radius 1.6 (256 pixels wide: one texel a pixel, even where the
+    // renderer samples the nearest texel) on a 3.6-wide red square; a second mask beside
+    // it shows that the mask itself draws nothing.
+    auto& round = addMask(w.engine, "showcase/circle", {0, 0}, {3.2f, 3.2f});
+    addMask(w.engine, "showcase/circle", {5, 0}, {2, 2});
+    maskWith(w.sprite("square", "showcase/tile", {0, 0}, {3.6f, 3.6f}, {1, 0, 0, 1}), &round, c.how);
+    const Shot s = w.draw();
+    EXPECT_EQ(s.at(px(0, 0)), c.atCentre) << static_cast<int>(c.how);
+    EXPECT_EQ(s.at(px(1.5f, 1.5f)), c.inSquareCorner) << static_cast<int>(c.how);  // 2.1 from the centre
+    EXPECT_EQ(s.at(px(5, 0)), c.inMaskOutsideSprite) << static_cast<int>(c.how);
+    // The mask's edge is smooth, not cut at a threshold: around the circle, pixels
+    // between the two colours.
+    int between = 0;
+    for (int y = static_cast<int>(px(0, 1.7f).y); y < px(0, -1.7f).y; ++y)
+      for (int x = static_cast<int>(px(-1.7f, 0).x); x < px(1.7f, 0).x; ++x) {
+        const Rgb p = s.at(x, y);
+        if (p.distance(kRed) > 10 && p.distance(kWhite) > 10) ++between;
+      }
+    EXPECT_GT(between, 100);  // a circle of 128 pixels' radius has about 800 edge pixels
+  }
+}
+
+TEST(Masks, MaskedSpritesStillBlendAndKeepTheirOrder) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  auto& round = addMask(w.engine, "showcase/circle", {0, 0}, {4, 4});
+  w.sprite("blue below", "showcase/tile", {0, 0}, {6, 1}, {0, 0, 1, 1}, 0);
+  // Half-transparent red inside the mask, over blue and over the white background.
+  maskWith(w.sprite("red", "showcase/tile", {0, 0}, {3, 3}, {1, 0, 0, 0.5f}, 1), &round,
+           engine::MaskInteraction::insideMask);
+  // A green one drawn later (higher order), not masked: it stays on top of the masked red.
+  w.sprite("green", "showcase/tile", {1, 0}, {0.5f, 0.5f}, {0, 1, 0, 1}, 2);
+  const Shot s = w.draw();
+  EXPECT_LE(s.at(px(-1, 0)).distance({128, 0, 127}), 3) << s.at(px(-1, 0));    // red over blue
+  EXPECT_LE(s.at(px(-1, 1)).distance({255, 127, 127}), 3) << s.at(px(-1, 1));  // red over white
+  EXPECT_EQ(s.at(px(1, 0)), Rgb({0, 255, 0}));
+  EXPECT_EQ(s.at(px(2.5f, 0)), kBlue);  // outside the red, blue untouched
+}
+
+TEST(Masks, AMissingOrHiddenMaskHidesInsideAndShowsOutside) {
+  for (bool missing : {true, false}) {
+    Offscreen w;
+    ASSERT_TRUE(w.ok);
+    engine::SpriteMask* mask = nullptr;
+    if (!missing) {
+      mask = &addMask(w.engine, "showcase/circle", {0, 0}, {3, 3});
+      mask->object().setActive(false);
+    }
+    maskWith(w.sprite("inside", "showcase/tile", {-3, 0}, {2, 2}, {1, 0, 0, 1}), mask,
+             engine::MaskInteraction::insideMask);
+    maskWith(w.sprite("outside", "showcase/tile", {3, 0}, {2, 2}, {1, 0, 0, 1}), mask,
+             engine::MaskInteraction::outsideMask);
+    const Shot s = w.draw();
+    EXPECT_EQ(s.at(px(-3, 0)), kWhite) << missing;
+    EXPECT_EQ(s.at(px(3, 0)), kRed) << missing;
+  }
+}
+
+TEST(Masks, AMaskWithoutAPictureClipsToItsBox) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  auto& box = addMask(w.engine, "", {0, 0}, {2, 2});
+  box.object().transform().setLocalEulerAngles({0, 0, 45});  // a diamond
+  maskWith(w.sprite("square", "showcase/tile", {0, 0}, {3, 3}, {1, 0, 0, 1}), &box,
+           engine::MaskInteraction::insideMask);
+  const Shot s = w.draw();
+  EXPECT_EQ(s.at(px(0, 1.3f)), kRed);   // the diamond's top point reaches 1.41
+  EXPECT_EQ(s.at(px(1, 1)), kWhite);    // the square's corner region is cut away
+  EXPECT_EQ(s.at(px(0.6f, 0.6f)), kRed);
+}
+
+namespace {
+
+engine::Image& image(engine::Object& canvas, const std::string& name, glm::vec2 at, glm::vec2 size,
+                     engine::Color color, const std::string& picture = "") {
+  engine::Object& o = canvas.engine().create(name, &canvas);
+  o.transform().setLocalPosition({at, 0});
+  auto& img = o.add<engine::Image>();
+  img.size = size;
+  img.color = color;
+  img.sprite.name = picture;
+  return img;
+}
+
+}  // namespace
+
+TEST(Ui, FillsShowTheirAmount) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& canvas = w.canvas();
+  auto& h = image(canvas, "h", {-4, 2}, {4, 1}, {1, 0, 0, 1});
+  h.fillMethod = engine::FillMethod::horizontal;
+  h.setFillAmount(0.6f);
+  auto& v = image(canvas, "v", {2, 2}, {1, 4}, {1, 0, 0, 1});
+  v.fillMethod = engine::FillMethod::vertical;
+  v.setFillAmount(0.25f);
+  auto& r = image(canvas, "r", {-4, -2.5f}, {2, 2}, {1, 0, 0, 1});
+  r.fillMethod = engine::FillMethod::radial;
+  r.setFillAmount(0.5f);
+  auto& none = image(canvas, "none", {3, -2.5f}, {2, 2}, {1, 0, 0, 1});
+  none.setFillAmount(0);
+  const Shot s = w.draw();
+  // Horizontal: from x -6 up to -6 + 0.6 * 4 = -3.6.
+  EXPECT_EQ(s.at(px(-3.75f, 2)), kRed);
+  EXPECT_EQ(s.at(px(-3.45f, 2)), kWhite);
+  // Vertical: from y 0 up to 0 + 0.25 * 4 = 1.
+  EXPECT_EQ(s.at(px(2, 0.85f)), kRed);
+  EXPECT_EQ(s.at(px(2, 1.15f)), kWhite);
+  // Radial half, clockwise from twelve: the right half.
+  EXPECT_EQ(s.at(px(-3.5f, -2)), kRed);
+  EXPECT_EQ(s.at(px(-4.5f, -2)), kWhite);
+  EXPECT_EQ(s.at(px(-3.5f, -3)), kRed);
+  EXPECT_EQ(s.count(static_cast<int>(px(2, 0).x), static_cast<int>(px(0, -1.5f).y), static_cast<int>(px(4, 0).x),
+                    static_cast<int>(px(0, -3.5f).y), kRed, 60),
+            0);
+}
+
+TEST(Ui, ButtonsThatCannotBePressedAreDimmed) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& canvas = w.canvas();
+  auto& on = image(canvas, "on", {-2, 0}, {2, 1}, {0.2f, 0.4f, 0.8f, 1});
+  on.object().add<engine::Button>().interactable = true;
+  auto& off = image(canvas, "off", {2, 0}, {2, 1}, {0.2f, 0.4f, 0.8f, 1});
+  off.object().add<engine::Button>().interactable = false;
+  const Shot s = w.draw();
+  EXPECT_LE(s.at(px(-2, 0)).distance(rgbOf(0.2f, 0.4f, 0.8f)), 1);
+  const Rgb dim = s.at(px(2, 0));
+  const Rgb want = rgbOf(0.2f * salon::desktop::kDimmedRgb * salon::desktop::kDimmedAlpha + (1 - salon::desktop::kDimmedAlpha),
+                         0.4f * salon::desktop::kDimmedRgb * salon::desktop::kDimmedAlpha + (1 - salon::desktop::kDimmedAlpha),
+                         0.8f * salon::desktop::kDimmedRgb * salon::desktop::kDimmedAlpha + (1 - salon::desktop::kDimmedAlpha));
+  EXPECT_LE(dim.distance(want), 2) << dim;
+}
+
+TEST(Ui, CanvasesDrawOverTheWorldInTheirOrder) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.sprite("world", "showcase/tile", {0, 0}, {4, 4}, {0, 0, 1, 1}, 100);
+  engine::Object& front = w.canvas();
+  front.get<engine::Canvas>()->order = 2;
+  image(front, "front", {0.5f, 0}, {1, 1}, {0, 1, 0, 1});
+  engine::Object& back = w.canvas();
+  back.get<engine::Canvas>()->order = 1;
+  image(back, "back", {0, 0}, {1, 1}, {1, 0, 0, 1});
+  // The canvas ignores the camera: moving it moves the world, not the UI.
+  w.camera->object().transform().setLocalPosition({3, 0, -10});
+  const Shot s = w.draw();
+  EXPECT_EQ(s.at(px(-0.3f, 0)), kRed);
+  EXPECT_EQ(s.at(px(0.3f, 0)), Rgb({0, 255, 0}));
+  EXPECT_EQ(s.at(px(-1.5f, 0)), kBlue);  // the world sprite, 3 units to the left on screen
+  EXPECT_EQ(s.at(px(1.5f, 0)), kWhite);
+}
+
+TEST(Ui, TextIsDrawnInsideItsBoxInItsColour) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& canvas = w.canvas();
+  engine::Object& o = w.engine.create("label", &canvas);
+  o.transform().setLocalPosition({-2, 1, 0});
+  auto& t = o.add<engine::Text>();
+  t.text = "Polish";
+  t.fontSize = 0.8f;
+  t.size = {5, 1.2f};
+  t.color = {0.6f, 0.1f, 0.4f, 1};
+  const Shot s = w.draw();
+  const Rgb ink = rgbOf(0.6f, 0.1f, 0.4f);
+  const glm::vec2 lo = px(-4.5f, 1.6f), hi = px(0.5f, 0.4f);
+  const int inBox = s.count(static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x),
+                            static_cast<int>(hi.y), ink, 8);
+  EXPECT_GT(inBox, 300);
+  EXPECT_EQ(s.count(0, 0, s.w, s.h, ink, 8), inBox);  // nothing outside the box
+  t.text.clear();
+  const Shot empty = w.draw();
+  EXPECT_EQ(empty.count(0, 0, s.w, s.h, ink, 8), 0);
+}
+
+TEST(Letterbox, TheViewKeepsItsAspectAndTheEngineItsSize) {
+  Offscreen w(1500, 800);  // 150 px bars left and right
+  ASSERT_TRUE(w.ok);
+  w.camera->background = {0, 1, 0, 1};
+  const Shot s = w.draw();
+  EXPECT_EQ(s.w, 1200);
+  EXPECT_EQ(s.h, 800);
+  EXPECT_EQ(w.engine.screenSize(), glm::vec2(1200, 800));
+  // The whole window: bars, then the view.
+  SDL_RenderSetViewport(w.frontend.window().renderer(), nullptr);
+  const Shot whole = readBack(w.frontend.window().renderer());
+  ASSERT_EQ(whole.w, 1500);
+  EXPECT_NE(whole.at(75, 400), Rgb({0, 255, 0}));
+  EXPECT_EQ(whole.at(151, 400), Rgb({0, 255, 0}));
+  EXPECT_EQ(whole.at(1349, 400), Rgb({0, 255, 0}));
+  EXPECT_NE(whole.at(1425, 400), Rgb({0, 255, 0}));
+}
+
+TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
+  Offscreen w(1500, 800);
+  ASSERT_TRUE(w.ok);
+  SDL_Window* win = w.frontend.window().sdlWindow();
+  const Uint32 id = SDL_GetWindowID(win);
+  auto push = [&](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = 450;
+  e.button.y = 200;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(300, 200));
+  EXPECT_TRUE(w.engine.input().pointerDown);
+
+  e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = id;
+  e.motion.x = 10;  // in the bar: the view's edge
+  e.motion.y = 700;
+  e.motion.state = SDL_BUTTON_LMASK;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(0, 700));
+  EXPECT_TRUE(w.engine.input().pointerHeld);
+
+  e = {};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.windowID = id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 750;
+  e.button.y = 400;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerUp);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(600, 400));
+
+  // A finger: normalised window coordinates; a second finger is ignored.
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 7;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  push(e);
+  e.tfinger.fingerId = 8;
+  e.tfinger.x = 0.9f;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerDown);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(600, 200));
+  e = {};
+  e.type = SDL_FINGERUP;
+  e.tfinger.fingerId = 8;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerHeld);  // the other finger lifted
+  e.tfinger.fingerId = 7;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.5f;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerUp);
+
+  // A quick click: press and release arrive together, the engine sees them a frame apart.
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 300;
+  e.button.y = 300;
+  push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  push(e);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerDown);
+  w.frontend.pump(true);
+  w.engine.step(1.0 / 60);
+  EXPECT_TRUE(w.engine.input().pointerUp);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(150, 300));
+
+  // Without input (a script drives the pointer), window events leave the engine alone.
+  w.engine.setPointer({{42, 42}, false});
+  e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 900;
+  e.button.y = 100;
+  push(e);
+  w.frontend.pump(false);
+  w.engine.step(1.0 / 60);
+  EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(42, 42));
+  EXPECT_FALSE(w.engine.input().pointerHeld);
+}
+
+TEST(SpriteCache, ASlowlyScalingSpriteIsNotRasterizedEveryFrame) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& o = w.sprite("growing", "showcase/bottle", {0, 0}, {1, 1.6f});
+  w.draw();
+  const uint64_t first = w.frontend.sprites().stats().rasterized;
+  EXPECT_EQ(first, 1u);
+  for (int i = 1; i <= 60; ++i) {  // 1.0 -> 1.12 over a second
+    o.transform().setLocalScale(glm::vec3(1 + 0.002f * i));
+    w.draw();
+  }
+  EXPECT_LE(w.frontend.sprites().stats().rasterized - first, 1u);
+  // Far bigger: a sharper picture, not a blurred small one.
+  o.transform().setLocalScale(glm::vec3(3));
+  w.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().rasterized - first, 2u);
+}
+
+TEST(SpriteCache, UnusedTexturesAreFreed) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& o = w.sprite("s", "showcase/star", {0, 0}, {1, 1});
+  w.draw();
+  ASSERT_EQ(w.frontend.sprites().stats().textures, 1u);
+  o.setActive(false);
+  for (int i = 0; i < 700; ++i) w.frontend.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().textures, 0u);
+}

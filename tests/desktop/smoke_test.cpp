@@ -1,0 +1,220 @@
+// The real program in a real (virtual) X display: screenshots of the showcase scene
+// must show what the scene holds, a script drives the window, a click reaches the game
+// and is heard, and without a display the program says what to do instead.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "desktop_support.h"
+
+using namespace desktop_test;
+
+namespace {
+
+const Rgb kBackground = rgbOf(0.99f, 0.93f, 0.96f);
+
+std::vector<std::string> showcase(std::vector<std::string> more = {}) {
+  std::vector<std::string> argv = {SALON_NAIL_SALON, "--scenes", testDataDir() + "/scenes", "--scene", "showcase",
+                                   "--store", ":memory:"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return argv;
+}
+
+int countNot(const Shot& s, glm::vec2 centre, float halfWorld, Rgb c, int tolerance) {
+  const glm::vec2 lo = px(centre.x - halfWorld, centre.y + halfWorld), hi = px(centre.x + halfWorld, centre.y - halfWorld);
+  const int all = static_cast<int>((hi.x - lo.x) * (hi.y - lo.y));
+  return all - s.count(static_cast<int>(lo.x), static_cast<int>(lo.y), static_cast<int>(hi.x), static_cast<int>(hi.y),
+                       c, tolerance);
+}
+
+// What the showcase scene must look like at any time (the animated bottle and the
+// particles aside).
+void checkShowcase(const Shot& s, const std::string& label) {
+  SCOPED_TRACE(label);
+  ASSERT_EQ(s.w, 1200);
+  ASSERT_EQ(s.h, 800);
+  EXPECT_GT(s.distinctColours(), 500u) << "hardly anything drawn";
+  EXPECT_LE(s.at(px(-1, 3)).distance(kBackground), 2) << s.at(px(-1, 3));
+
+  // The striped square is clipped to the round mask (radius 1.5 around -4.5, 1).
+  for (glm::vec2 d : {glm::vec2(0, 0), glm::vec2(1.2f, 0), glm::vec2(0, -1.2f), glm::vec2(-0.8f, 0.8f)})
+    EXPECT_GT(s.at(px(-4.5f + d.x, 1 + d.y)).distance(kBackground), 40) << "inside the mask at " << d.x << "," << d.y;
+  for (glm::vec2 d : {glm::vec2(1.6f, 1.6f), glm::vec2(-1.6f, -1.6f), glm::vec2(1.6f, -1.6f)})
+    EXPECT_LE(s.at(px(-4.5f + d.x, 1 + d.y)).distance(kBackground), 3) << "outside the mask at " << d.x << "," << d.y;
+  // The mint tile has a star-shaped hole.
+  EXPECT_LE(s.at(px(-4.5f, -2.5f)).distance(kBackground), 3) << s.at(px(-4.5f, -2.5f));
+  EXPECT_LE(s.at(px(-3.5f, -2.5f)).distance(rgbOf(0.45f, 0.85f, 0.7f)), 3);
+  // The red tile (order 2) lies over the blue one (order 1) although it comes first.
+  EXPECT_LE(s.at(px(0, 1)).distance(rgbOf(0.95f, 0.25f, 0.3f)), 3) << s.at(px(0, 1));
+  // The tile turned 60 degrees about y is half as wide.
+  EXPECT_LE(s.at(px(0.3f, -2.5f)).distance(rgbOf(1, 0.6f, 0.15f)), 3);
+  EXPECT_LE(s.at(px(0.7f, -2.5f)).distance(kBackground), 3);
+  // The bar is filled to 0.6: from -6.5 to -2.9.
+  EXPECT_LE(s.at(px(-3.2f, -4.3f)).distance(rgbOf(0.95f, 0.35f, 0.6f)), 3) << s.at(px(-3.2f, -4.3f));
+  EXPECT_LE(s.at(px(-2.6f, -4.3f)).distance(rgbOf(0.8f, 0.75f, 0.82f)), 3) << s.at(px(-2.6f, -4.3f));
+  // Three quarters of the dial, clockwise from twelve: its top-left quarter is empty.
+  EXPECT_LE(s.at(px(1.2f, -3.8f)).distance(kBackground), 3);
+  EXPECT_LE(s.at(px(1.8f, -3.8f)).distance(rgbOf(0.2f, 0.7f, 0.75f)), 3);
+  EXPECT_LE(s.at(px(1.2f, -4.4f)).distance(rgbOf(0.2f, 0.7f, 0.75f)), 3);
+  // The locked button is dimmed, the play button is not.
+  const Rgb play = s.at(px(3.55f, -4.2f)), locked = s.at(px(5.65f, -4.2f));
+  EXPECT_LE(play.distance(rgbOf(0.55f, 0.35f, 0.85f)), 3) << play;
+  EXPECT_GT(locked.distance(play), 25) << locked;
+  // The title's letters, in its colour, and a colour emoji.
+  EXPECT_GT(countNot(s, {0, 4.3f}, 0.5f, kBackground, 8), 800);
+  const glm::vec2 tl = px(-6, 4.8f), br = px(6, 3.8f);
+  EXPECT_GT(s.count(static_cast<int>(tl.x), static_cast<int>(tl.y), static_cast<int>(br.x), static_cast<int>(br.y),
+                    rgbOf(0.45f, 0.2f, 0.55f), 10),
+            800);
+  EXPECT_GT(countNot(s, {6.2f, 3.2f}, 0.7f, kBackground, 30), 1000);
+  // Sparkles around (5, -2.2).
+  EXPECT_GT(countNot(s, {5, -2.2f}, 1.4f, kBackground, 20), 300);
+}
+
+class UnderXvfb : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new Xvfb;
+    if (!server_->start(why_)) {
+      delete server_;
+      server_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << why_;
+  }
+  std::map<std::string, std::string> env(std::map<std::string, std::string> more = {}) const {
+    more["DISPLAY"] = server_->display();
+    more["WAYLAND_DISPLAY"] = "";
+    more["SDL_VIDEODRIVER"] = "";
+    if (!more.count("SDL_AUDIODRIVER")) more["SDL_AUDIODRIVER"] = "dummy";
+    return more;
+  }
+  static Xvfb* server_;
+  static std::string why_;
+};
+Xvfb* UnderXvfb::server_ = nullptr;
+std::string UnderXvfb::why_;
+
+}  // namespace
+
+TEST_F(UnderXvfb, ScreenshotsShowTheShowcaseAndWhatMoved) {
+  const std::string early = workDir() + "/showcase-0.25.png", late = workDir() + "/showcase-1.00.png";
+  for (const auto& [file, at] : {std::pair{early, "0.25"}, {late, "1.0"}}) {
+    std::filesystem::remove(file);
+    const Ran r = run(showcase({"--screenshot", file, "--at", at}), env());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("opengl renderer"), std::string::npos) << r.err;
+  }
+  const Shot a = loadPng(early), b = loadPng(late);
+  checkShowcase(a, "at 0.25 s");
+  checkShowcase(b, "at 1.0 s");
+  // The bottle sways from x 3.1 to x 5 between the two; the masked tiles stay put.
+  auto differing = [&](glm::vec2 from, glm::vec2 to) {
+    const glm::vec2 lo = px(from.x, to.y), hi = px(to.x, from.y);
+    int n = 0;
+    for (int y = static_cast<int>(lo.y); y < hi.y; ++y)
+      for (int x = static_cast<int>(lo.x); x < hi.x; ++x) n += a.at(x, y).distance(b.at(x, y)) > 30;
+    return n;
+  };
+  EXPECT_GT(differing({2.2f, -0.2f}, {5.8f, 2.3f}), 4000);
+  EXPECT_EQ(differing({-6.5f, -4}, {-2.5f, 2.8f}), 0);
+  // Where the bottle is at each time.
+  EXPECT_GT(countNot(a, {3.1f, 1}, 0.3f, kBackground, 10), 2000);
+  EXPECT_LE(a.at(px(5, 0.8f)).distance(kBackground), 3);
+  EXPECT_GT(countNot(b, {5, 1.1f}, 0.3f, kBackground, 10), 2000);
+}
+
+TEST_F(UnderXvfb, AScriptDrivesTheWindowAndItsScreenshotLine) {
+  const std::string shot = workDir() + "/script-shot.png", script = workDir() + "/showcase-script.txt";
+  std::filesystem::remove(shot);
+  {
+    std::ofstream out(script);
+    out << "start showcase\n"
+           "wait 0.5\n"
+           "screenshot "
+        << shot
+        << "\n"
+           "press \"play button\"\n"
+           "expect \"play button\".playing true\n";
+  }
+  const Ran r = run({SALON_NAIL_SALON, "--scenes", testDataDir() + "/scenes", "--store", ":memory:", "--script", script},
+                    env());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  checkShowcase(loadPng(shot), "script screenshot");
+
+  // A failing line fails the run, with the line in the message.
+  {
+    std::ofstream out(script);
+    out << "start showcase\nwait 0.1\nexpect \"locked button\".interactable true\n";
+  }
+  const Ran bad = run({SALON_NAIL_SALON, "--scenes", testDataDir() + "/scenes", "--store", ":memory:", "--script",
+                       script},
+                      env());
+  EXPECT_EQ(bad.exitCode, 1) << bad.out << bad.err;
+  EXPECT_NE(bad.err.find("line 3"), std::string::npos) << bad.err;
+}
+
+TEST_F(UnderXvfb, AClickOnAButtonIsHeard) {
+  const std::string xdotool = findProgram("xdotool");
+  if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+  const std::string sound = workDir() + "/click-sound.raw", log = workDir() + "/click-run.log";
+  std::filesystem::remove(sound);
+  Child game;
+  ASSERT_TRUE(game.start(showcase({"--seconds", "5"}),
+                         env({{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound}}), log));
+  // The window shows up after the first frame.
+  const Ran found = run({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Nail Salon$"}, env(), 20);
+  ASSERT_EQ(found.exitCode, 0) << found.err;
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // sound opens after the first frame
+  // The play button's left end, in window pixels (away from its label).
+  const glm::vec2 at = px(3.7f, -4.2f);
+  const Ran click = run({xdotool, "mousemove", "--window", window, std::to_string(static_cast<int>(at.x)),
+                         std::to_string(static_cast<int>(at.y)), "click", "1"},
+                        env());
+  ASSERT_EQ(click.exitCode, 0) << click.err;
+  ASSERT_EQ(game.wait(30), 0) << "see " << log;
+  std::ifstream in(sound, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int loud = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t s = static_cast<int16_t>((static_cast<uint8_t>(bytes[i + 1]) << 8) | static_cast<uint8_t>(bytes[i]));
+    if (std::abs(s) > 1000) ++loud;
+  }
+  EXPECT_GT(bytes.size(), 100000u) << "the sound device was not written";
+  EXPECT_GT(loud, 50) << "the click was not heard";
+}
+
+TEST_F(UnderXvfb, TheBenchOptionCountsWhatItDrew) {
+  const Ran r = run(showcase({"--bench-frames", "20", "--bench-sprites", "300"}), env(), 120);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const size_t at = r.out.find("sprites=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_GE(std::stoi(r.out.substr(at + 8)), 300) << r.out;
+  EXPECT_NE(r.out.find("frame_ms"), std::string::npos) << r.out;
+}
+
+TEST(WithoutADisplay, TheWindowRefusesAndNamesTheWaysThatWork) {
+  const Ran r = run(showcase(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 30);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
+}
+
+TEST(WithoutADisplay, AScreenshotIsStillDrawnOffscreen) {
+  const std::string file = workDir() + "/offscreen.png";
+  std::filesystem::remove(file);
+  const Ran r = run(showcase({"--screenshot", file, "--at", "1"}),
+                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 60);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("software renderer"), std::string::npos) << r.err;
+  checkShowcase(loadPng(file), "offscreen");
+}

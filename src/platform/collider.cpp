@@ -34,12 +34,54 @@ bool overlapOn(glm::vec2 axis, const Corners& a, const Corners& b) {
 
 }  // namespace
 
+PlaneFrame PlaneFrame::of(const glm::mat4& m) {
+  return {{m[0].x, m[0].y}, {m[1].x, m[1].y}, {m[2].x, m[2].y}, {m[3].x, m[3].y}};
+}
+
+PlaneFrame PlaneFrame::child(const Transform& local) const {
+  const glm::vec3 p = local.localPosition();
+  const glm::vec3 s = local.localScale();
+  const glm::quat q = local.localRotation();
+  glm::vec3 c0(s.x, 0, 0), c1(0, s.y, 0);
+  if (q.x != 0 || q.y != 0 || q.z != 0) {
+    // The first two columns of the rotation matrix, scaled.
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    c0 = glm::vec3(1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)) * s.x;
+    c1 = glm::vec3(2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)) * s.y;
+  }
+  PlaneFrame f;
+  f.x = x * c0.x + y * c0.y + z * c0.z;
+  f.y = x * c1.x + y * c1.y + z * c1.z;
+  if (q.x != 0 || q.y != 0) {
+    // Tilted out of the plane: the local z axis shows in x and y too.
+    const float xx = q.x * q.x, yy = q.y * q.y;
+    const float xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y;
+    const glm::vec3 c2 = glm::vec3(2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)) * s.z;
+    f.z = x * c2.x + y * c2.y + z * c2.z;
+  } else {
+    f.z = z * s.z;
+  }
+  f.origin = origin + x * p.x + y * p.y + z * p.z;
+  return f;
+}
+
+PlaneFrame planeFrameOf(const Object& o) {
+  const Object* parent = o.parent();
+  const PlaneFrame base = parent ? PlaneFrame::of(parent->transform().worldMatrix()) : PlaneFrame{};
+  return base.child(o.transform());
+}
+
+Corners boxCorners(const PlaneFrame& f, glm::vec2 center, glm::vec2 size) {
+  const glm::vec2 hx = f.x * (size.x * 0.5f);
+  const glm::vec2 hy = f.y * (size.y * 0.5f);
+  const glm::vec2 o = f.origin + f.x * center.x + f.y * center.y;
+  return {o - hx - hy, o + hx - hy, o + hx + hy, o - hx + hy};
+}
+
 Corners boxCorners(const glm::mat4& m, glm::vec2 center, glm::vec2 size) {
-  const glm::vec2 h = size * 0.5f;
-  const glm::vec2 ax(m[0].x, m[0].y);
-  const glm::vec2 ay(m[1].x, m[1].y);
-  const glm::vec2 o = glm::vec2(m[3].x, m[3].y) + ax * center.x + ay * center.y;
-  return {o - ax * h.x - ay * h.y, o + ax * h.x - ay * h.y, o + ax * h.x + ay * h.y, o - ax * h.x + ay * h.y};
+  return boxCorners(PlaneFrame::of(m), center, size);
 }
 
 bool cornersOverlap(const Corners& a, const Corners& b) {
@@ -67,9 +109,7 @@ bool cornersContain(const Corners& c, glm::vec2 p) {
   return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 
-std::array<glm::vec2, 4> BoxCollider::worldCorners() const {
-  return boxCorners(transform().worldMatrix(), center, size);
-}
+std::array<glm::vec2, 4> BoxCollider::worldCorners() const { return boxCorners(planeFrameOf(object()), center, size); }
 
 bool BoxCollider::containsWorldPoint(glm::vec2 p) const { return cornersContain(worldCorners(), p); }
 

@@ -25,8 +25,20 @@ class BoxCollider : public Component {
   void describe(Describer& d) override;
 };
 
-// Corners of a box under a world matrix (the box may come out as a parallelogram).
+// Where an object's local axes and origin land in world x and y (the plane z = 0 seen
+// along z): enough to place its boxes, and cheaper than whole matrices.
+struct PlaneFrame {
+  glm::vec2 x{1, 0}, y{0, 1}, z{0, 0}, origin{0, 0};
+  static PlaneFrame of(const glm::mat4& world);
+  // The frame of an object placed by `local` under this one.
+  PlaneFrame child(const Transform& local) const;
+};
+// The frame of an object's own transform (its parents' matrices included).
+PlaneFrame planeFrameOf(const Object& o);
+
+// Corners of a box under a world matrix or frame (the box may come out as a parallelogram).
 Corners boxCorners(const glm::mat4& world, glm::vec2 center, glm::vec2 size);
+Corners boxCorners(const PlaneFrame& frame, glm::vec2 center, glm::vec2 size);
 // Separating axis test of two such parallelograms in x and y; touching is not overlapping.
 bool cornersOverlap(const Corners& a, const Corners& b);
 // Inside or on the edge of the parallelogram; false for a degenerate one.

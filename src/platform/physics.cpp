@@ -27,14 +27,12 @@ int32_t cellOf(float v, float inv) {
   return static_cast<int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
 }
 
-uint32_t cellHash(int32_t x, int32_t y) {
-  return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+// Multiplicative hashing; the high bits are the well-mixed ones.
+uint32_t cellHash(int32_t x, int32_t y, int shift) {
+  const uint64_t h = (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<uint32_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift);
 }
 
-struct CellRange {
-  int32_t x0, y0, x1, y1;
-  bool large;
-};
 
 }  // namespace
 
@@ -116,7 +114,7 @@ void Physics::gatherProxies() {
   boxes_.clear();
   triggers_.clear();
   Object* lastParent = nullptr;
-  glm::mat4 parentMatrix(1);
+  PlaneFrame parentFrame;
   size_t kept = 0;
   for (size_t k = 0; k < entries_.size(); ++k) {
     BoxCollider* c = entries_[k].ref.get();
@@ -125,16 +123,19 @@ void Physics::gatherProxies() {
     const uint32_t id = entries_[kept++].id;
     if (!c->isActiveAndEnabled()) continue;
     Object& o = c->object();
-    // Siblings (a grid of paint dots) share their parent's matrix.
-    glm::mat4 m = o.transform().localMatrix();
+    // Siblings (a grid of paint dots) share their parent's frame. This is the same
+    // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
+    PlaneFrame frame;
     if (Object* parent = o.parent()) {
       if (parent != lastParent) {
-        parentMatrix = parent->transform().worldMatrix();
+        parentFrame = PlaneFrame::of(parent->transform().worldMatrix());
         lastParent = parent;
       }
-      m = parentMatrix * m;
+      frame = parentFrame.child(o.transform());
+    } else {
+      frame = PlaneFrame{}.child(o.transform());
     }
-    Proxy p{c, id, c->isTrigger, &o, boxCorners(m, c->center, c->size)};
+    Proxy p{c, id, c->isTrigger, &o, boxCorners(frame, c->center, c->size)};
     Aabb b{p.corners[0].x, p.corners[0].y, p.corners[0].x, p.corners[0].y};
     for (int q = 1; q < 4; ++q) {
       b.minX = std::min(b.minX, p.corners[q].x);
@@ -197,8 +198,10 @@ void Physics::candidatesByGrid() {
   cell = std::clamp(cell, 1.0f / 1024, 1024.0f);
   const float inv = 1 / cell;
 
-  std::vector<CellRange> ranges(n);
-  std::vector<uint32_t> large;
+  std::vector<CellRange>& ranges = ranges_;
+  ranges.resize(n);
+  std::vector<uint32_t>& large = large_;
+  large.clear();
   size_t items = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const Aabb& b = boxes_[i];
@@ -215,23 +218,29 @@ void Physics::candidatesByGrid() {
 
   // Hashed cells in flat arrays (a counting sort by bucket).
   size_t table = 16;
-  while (table < 2 * items) table <<= 1;
-  const uint32_t mask = static_cast<uint32_t>(table - 1);
+  int bits = 4;
+  while (table < 2 * items) {
+    table <<= 1;
+    ++bits;
+  }
+  const int shift = 64 - bits;
   cellStart_.assign(table + 1, 0);
   for (uint32_t i = 0; i < n; ++i) {
     const CellRange& r = ranges[i];
     if (r.large) continue;
     for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) ++cellStart_[(cellHash(x, y) & mask) + 1];
+      for (int32_t x = r.x0; x <= r.x1; ++x) ++cellStart_[cellHash(x, y, shift) + 1];
   }
   for (size_t k = 1; k <= table; ++k) cellStart_[k] += cellStart_[k - 1];
+  // Each cell entry carries a copy of its box, so a query reads one array in order.
   cellItems_.resize(items);
-  std::vector<uint32_t> cursor(cellStart_.begin(), cellStart_.end() - 1);
+  cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (uint32_t i = 0; i < n; ++i) {
     const CellRange& r = ranges[i];
     if (r.large) continue;
+    const GridItem item{boxes_[i], i, proxies_[i].trigger};
     for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) cellItems_[cursor[cellHash(x, y) & mask]++] = i;
+      for (int32_t x = r.x0; x <= r.x1; ++x) cellItems_[cursor_[cellHash(x, y, shift)]++] = item;
   }
 
   // Small triggers look in their cells. A pair is taken only in the cell holding the
@@ -242,11 +251,12 @@ void Physics::candidatesByGrid() {
     const Aabb& q = boxes_[t];
     for (int32_t y = r.y0; y <= r.y1; ++y)
       for (int32_t x = r.x0; x <= r.x1; ++x) {
-        const uint32_t h = cellHash(x, y) & mask;
+        const uint32_t h = cellHash(x, y, shift);
         for (uint32_t k = cellStart_[h]; k < cellStart_[h + 1]; ++k) {
-          const uint32_t j = cellItems_[k];
-          if (j == t || (proxies_[j].trigger && j < t)) continue;
-          const Aabb& b = boxes_[j];
+          const GridItem& item = cellItems_[k];
+          const uint32_t j = item.index;
+          if (j == t || (item.trigger && j < t)) continue;
+          const Aabb& b = item.box;
           if (!aabbOverlap(q, b)) continue;
           if (cellOf(std::max(q.minX, b.minX), inv) != x || cellOf(std::max(q.minY, b.minY), inv) != y) continue;
           addCandidate(t, j);

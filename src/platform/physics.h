@@ -58,6 +58,15 @@ class Physics {
   struct Aabb {
     float minX, minY, maxX, maxY;
   };
+  struct CellRange {
+    int32_t x0, y0, x1, y1;
+    bool large;
+  };
+  struct GridItem {
+    Aabb box;
+    uint32_t index;
+    bool trigger;
+  };
   // A pair that overlapped at the last step, a < b by id.
   struct Pair {
     uint64_t key;
@@ -97,8 +106,10 @@ class Physics {
   std::vector<uint64_t> current_;     // collider id pairs overlapping now, sorted
   std::vector<uint32_t> currentProxy_;  // proxy index pairs for current_, parallel
   std::vector<uint32_t> cellStart_;
-  std::vector<uint32_t> cellItems_;
-  std::vector<uint64_t> cellKeys_;
+  std::vector<uint32_t> cursor_;
+  std::vector<GridItem> cellItems_;
+  std::vector<CellRange> ranges_;
+  std::vector<uint32_t> large_;
   std::vector<Report> reports_;
   std::vector<Component*> receivers_;
   bool delivering_ = false;

@@ -1,0 +1,207 @@
+// The flow's scene files against what the code looks up in them: names, components,
+// button bindings, and hand numbers that match the hands the later scenes hold.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "flow/EatScript.h"
+#include "flow/RotateFlareHolder.h"
+#include "flow_fixture.h"
+#include "platform/collider.h"
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+using namespace flow_test;
+
+namespace {
+
+class SceneFilesTest : public FlowTest {
+ protected:
+  SceneFilesTest() : logs(e.log()) {}
+
+  // Loads one of the game's scenes from the source tree; all objects found, active or not.
+  void load(const std::string& scene) {
+    ASSERT_TRUE(e.loadSceneNow(scene)) << (logs.lines.empty() ? "" : logs.lines.back().text);
+    ASSERT_TRUE(e.mainCamera()) << scene << " has no main camera";
+  }
+  // The object of that name; a missing one ends the test (it is looked up by the code).
+  engine::Object& named(const std::string& name) {
+    engine::Object* o = e.world().findAny(name);
+    if (!o) throw std::runtime_error("no object \"" + name + "\" in " + e.sceneName());
+    return *o;
+  }
+  bool has(const std::string& name) { return e.world().findAny(name) != nullptr; }
+  // Every sprite-toolkit button of the scene: object name -> its click binding.
+  std::vector<std::pair<std::string, engine::Binding>> buttons() {
+    std::vector<std::pair<std::string, engine::Binding>> out;
+    e.world().forEach([&](engine::Object& o) {
+      if (auto* b = o.get<engine::SpriteButton>()) out.emplace_back(o.name(), b->onClick);
+    });
+    return out;
+  }
+
+  engine::Engine e;
+  testing_support::LogCapture logs;
+};
+
+TEST_F(SceneFilesTest, LoadingSceneHoldsTheAdObjectTheMusicAndAWiredBar) {
+  load("LoadingScene");
+  engine::Object& ads = named("AdObject");
+  ASSERT_EQ(ads.components().size(), 2u);
+  EXPECT_TRUE(ads.get<salon::DravikAds>());
+  EXPECT_TRUE(ads.get<salon::AdsManager>());
+  // The facade is created first, so a duplicate is gone before its ad manager starts anything.
+  EXPECT_EQ(ads.components()[0]->typeName(), "DravikAds");
+  const salon::DravikAds& facade = *ads.get<salon::DravikAds>();
+  for (const std::string* id : {&facade.AndroidAppID, &facade.AndroidBannerID, &facade.AndroidInterstatialID,
+                                &facade.AndroidRewardedID, &facade.MarvoAndroidBannerID,
+                                &facade.MarvoAndroidInterstatialID, &facade.MarvoAndroidRewardedID,
+                                &facade.TessuAndroidID})
+    EXPECT_FALSE(id->empty());
+
+  engine::Object& music = named("BgMusic");
+  ASSERT_GE(music.components().size(), 2u);
+  // First on its object, so a duplicate goes before its audio source starts playing.
+  EXPECT_EQ(music.components()[0]->typeName(), "BgSoundScript");
+  auto* tune = music.get<engine::AudioSource>();
+  ASSERT_TRUE(tune);
+  EXPECT_TRUE(tune->loop);
+  EXPECT_TRUE(tune->playOnCreate);
+  EXPECT_FALSE(tune->clip.empty());
+
+  auto* controller = named("LoadingScene").get<salon::LoadingScene>();
+  ASSERT_TRUE(controller);
+  ASSERT_TRUE(controller->LoadingBar);
+  ASSERT_TRUE(controller->percentageText);
+  EXPECT_TRUE(controller->LoadingBar->canvas());
+}
+
+TEST_F(SceneFilesTest, TitleHoldsTheIntroObjectsAndBindsItsFourButtons) {
+  load("mainScene");
+  for (const char* name : {"title", "playBtn", "moreFun", "rateUs", "hand"}) EXPECT_TRUE(has(name)) << name;
+  EXPECT_TRUE(named("playBtnSound").get<engine::AudioSource>());
+  std::multiset<std::string> ops;
+  for (auto& [name, b] : buttons()) {
+    ASSERT_TRUE(b.target) << name;
+    EXPECT_TRUE(b.target->get<salon::mainSceneScript>()) << name;
+    ops.insert(b.operation);
+    if (b.operation == "playBtnFun") EXPECT_EQ(name, "playBtn");
+    if (b.operation == "rateUs" || b.operation == "moreFun") EXPECT_EQ(name, b.operation);
+    EXPECT_TRUE(named(name).get<engine::BoxCollider>()) << name;
+  }
+  EXPECT_EQ(ops, (std::multiset<std::string>{"playBtnFun", "rateUs", "moreFun", "PrivacyPolicy"}));
+}
+
+TEST_F(SceneFilesTest, SelectionOpensOnTheFirstPanelWithNumberedHandsOnBothPanels) {
+  load("selectionScene");
+  auto* s = e.world().findAny("selectionSceneScript")->get<salon::selectionSceneScript>();
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->myButtons.size(), 2u);
+  ASSERT_TRUE(s->myButtons[0] && s->myButtons[1]);
+  EXPECT_TRUE(s->scrollingSound);
+  EXPECT_TRUE(s->clickSound);
+  EXPECT_TRUE(has("SELECTION"));
+  EXPECT_TRUE(named("afterDryer_P").get<engine::ParticleSystem>());
+  // First panel in view, second one waiting where "back" sends it.
+  EXPECT_NEAR(s->myButtons[0]->transform().position().x, -0.36f, 1e-4);
+  EXPECT_NEAR(s->myButtons[1]->transform().position().x, 8.32f, 1e-4);
+  engine::Object& next = named("next");
+  engine::Object& back = named("back");
+  ASSERT_TRUE(next.get<engine::SpriteButton>() && back.get<engine::SpriteButton>());
+  ASSERT_TRUE(next.get<engine::SpriteRenderer>() && back.get<engine::SpriteRenderer>());
+  EXPECT_TRUE(next.get<engine::SpriteButton>()->enabled());
+  EXPECT_FLOAT_EQ(next.get<engine::SpriteRenderer>()->color.a, 1.0f);
+  EXPECT_FALSE(back.get<engine::SpriteButton>()->enabled());
+  EXPECT_FLOAT_EQ(back.get<engine::SpriteRenderer>()->color.a, 0.5f);
+
+  // Hand buttons "hand_N" pass N, sit on the panels, and each shows its own hand.
+  std::set<int> numbers;
+  std::set<std::string> pictures;
+  std::set<const engine::Object*> panelsUsed;
+  for (auto& [name, b] : buttons()) {
+    if (b.operation != "selectionBtnsFun") continue;
+    ASSERT_TRUE(b.argument) << name;
+    EXPECT_EQ(name, "hand_" + std::to_string(*b.argument));
+    numbers.insert(*b.argument);
+    engine::Object& hand = named(name);
+    EXPECT_TRUE(hand.get<engine::BoxCollider>()) << name;
+    pictures.insert(hand.get<engine::SpriteRenderer>()->sprite.name);
+    for (auto& panel : s->myButtons)
+      if (hand.isDescendantOf(panel.get())) panelsUsed.insert(panel.get());
+  }
+  ASSERT_GE(numbers.size(), 4u);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), static_cast<int>(numbers.size())) << "hand numbers must run from 1 without gaps";
+  EXPECT_EQ(pictures.size(), numbers.size());
+  EXPECT_EQ(panelsUsed.size(), 2u);
+}
+
+// The skin tone of a hand picture: "selection/hand_thumb_medium_dark" and
+// "hands/hand_medium_dark" both give "medium_dark".
+std::string tone(const std::string& sprite) {
+  for (const char* prefix : {"selection/hand_thumb_", "hands/hand_"})
+    if (sprite.rfind(prefix, 0) == 0) return sprite.substr(std::string(prefix).size());
+  return sprite;
+}
+
+TEST_F(SceneFilesTest, HandNumbersMatchTheHandsTheLaterScenesHold) {
+  load("selectionScene");
+  std::map<int, std::string> offered;
+  for (auto& [name, b] : buttons())
+    if (b.operation == "selectionBtnsFun" && b.argument)
+      offered[*b.argument] = named(name).get<engine::SpriteRenderer>()->sprite.name;
+  ASSERT_FALSE(offered.empty());
+
+  struct List {
+    const char* scene;
+    const char* component;
+    const char* field;
+  };
+  int compared = 0;
+  for (const List& l : {List{"handWashingScene", "washingHandScript", "handsSelection_Washing"},
+                        List{"handWashingScene", "washingHandScript", "handsSelection_Cleaning"},
+                        List{"decorationScene", "decorationSceneScript", "hands"}}) {
+    SCOPED_TRACE(std::string(l.scene) + " " + l.field);
+    if (!std::filesystem::exists(e.assets().scenePath(l.scene))) continue;  // not written yet
+    ASSERT_TRUE(e.loadSceneNow(l.scene));
+    engine::Component* c = nullptr;
+    e.world().forEach([&](engine::Object& o) {
+      if (!c) c = engine::findComponent(o, l.component);
+    });
+    ASSERT_TRUE(c);
+    engine::Reflection r = engine::Reflection::of(*c);
+    const engine::FieldRef* f = r.field(l.field);
+    ASSERT_TRUE(f);
+    const auto& list = *static_cast<const std::vector<engine::Sprite>*>(f->field);
+    if (list.empty()) continue;  // that scene's hands are not filled in yet
+    ++compared;
+    ASSERT_EQ(list.size(), offered.size());
+    for (auto& [n, sprite] : offered) EXPECT_EQ(tone(list[n - 1].name), tone(sprite)) << "hand " << n;
+  }
+  if (compared == 0) GTEST_SKIP() << "no later scene lists its hands yet";
+}
+
+TEST_F(SceneFilesTest, LastSceneHoldsTheFlareTheCakeAndWhatABiteNeeds) {
+  load("lastScene");
+  EXPECT_TRUE(named("eatingsound").get<engine::AudioSource>());
+  engine::Object& mask = named("DepthMask");
+  EXPECT_TRUE(mask.activeInHierarchy()) << "AddMask finds it among the active objects";
+  EXPECT_GT(std::abs(mask.transform().position().y), 6.0f) << "the original bite must be off screen";
+  size_t flares = 0;
+  engine::Object* eater = nullptr;
+  e.world().forEach([&](engine::Object& o) {
+    flares += o.get<salon::RotateFlareHolder>() != nullptr;
+    if (o.get<salon::EatScript>()) eater = &o;
+  });
+  EXPECT_EQ(flares, 1u);
+  ASSERT_TRUE(eater);
+  auto* box = eater->get<engine::BoxCollider>();
+  ASSERT_TRUE(box);
+  // The press must reach the eater on the whole rectangle, edges included.
+  for (glm::vec2 corner : {glm::vec2(-2.4f, -1.91f), glm::vec2(2.4f, -1.91f), glm::vec2(-2.4f, 0), glm::vec2(2.4f, 0)})
+    EXPECT_TRUE(box->containsWorldPoint(corner)) << corner.x << ", " << corner.y;
+}
+
+}  // namespace

@@ -16,8 +16,10 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 struct Spinner : Component {
+  static inline long calls = 0;
   float speed = 1;
   void onFrame() override {
+    ++calls;
     glm::vec3 p = transform().localPosition();
     p.x += speed * static_cast<float>(engine().dt());
     if (p.x > 5) p.x = -5;
@@ -50,8 +52,10 @@ void BM_FrameOfABigScene(benchmark::State& state) {
   Engine e;
   buildBigScene(e);
   for (int i = 0; i < 3; ++i) e.step(kFrame);  // starts and first frames are behind us
+  Spinner::calls = 0;
   for (auto _ : state) e.step(kFrame);
   state.counters["objects"] = static_cast<double>(e.world().liveObjectCount());
+  state.counters["frameSteps"] = benchmark::Counter(static_cast<double>(Spinner::calls), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameOfABigScene)->Unit(benchmark::kMicrosecond);
 

@@ -39,11 +39,8 @@ uint32_t cellHash(int32_t x, int32_t y, int shift) {
 Physics::Physics(Engine& engine) : engine_(engine) {}
 Physics::~Physics() = default;
 
-void Physics::add(BoxCollider& collider) {
-  for (auto& e : entries_)
-    if (e.ref.get() == &collider) return;
-  entries_.push_back({Ref<BoxCollider>(&collider), nextId_++});
-}
+// onCreate runs once per component, so each collider comes here once.
+void Physics::add(BoxCollider& collider) { entries_.push_back({Ref<BoxCollider>(&collider), nextId_++}); }
 
 // ---------------------------------------------------------------- the step
 

@@ -50,9 +50,12 @@ TEST_F(Items, TryOnsTakeTheNailsPlacementScaleAndTurn) {
   zoomOn(3);  // nail 3 is turned with its finger
   ASSERT_EQ(game().selectedNailNumber, 3);
   const engine::Transform& nail = c->coloredNails[2]->transform();
-  for (auto apply : {&salon::decorationSceneScript::applyPatters, &salon::decorationSceneScript::applyStickers,
-                     &salon::decorationSceneScript::applyTatoos}) {
-    (c->*apply)(2);
+  using Apply = void (salon::decorationSceneScript::*)(int);
+  const Apply kinds[] = {&salon::decorationSceneScript::applyPatters, &salon::decorationSceneScript::applyStickers,
+                         &salon::decorationSceneScript::applyTatoos};
+  salon::decorationSceneScript* controller = c;
+  for (Apply apply : kinds) {
+    (controller->*apply)(2);
     engine::Object& item = *c->objectToBeRotated;
     EXPECT_NEAR(glm::length(item.transform().position() - nail.position()), 0, 1e-4) << item.name();
     EXPECT_NEAR(item.transform().localScale().x, nail.localScale().x, 1e-6) << item.name();

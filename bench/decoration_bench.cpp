@@ -58,7 +58,12 @@ struct DecoratedHand {
     c = salon::decorationSceneScript::instance.get();
     frames(120);
     for (int nail = 1; nail <= 5; ++nail) {
-      c->nailSelectedFun(nail);
+      // Tapped, as a player does (the grid is taken one frame into the zoom).
+      engine::BoxCollider* button = c->nailButtons[nail - 1]->get<engine::BoxCollider>();
+      const auto corners = button->worldCorners();
+      const glm::vec2 middle = (corners[0] + corners[2]) * 0.5f;
+      press(middle, true);
+      press(middle, false);
       frames(70);
       c->nailPoslishSelected(1 + nail);
       paintAll(nail, 1 + nail);

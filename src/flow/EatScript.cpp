@@ -36,7 +36,7 @@ void EatScript::onPointerPress() {
   }
   offset = cam->screenToWorld(engine().input().pointerScreen, screenPoint.z);
   if (fsScript) fsScript->AddMask(offset.x, offset.y);
-  // The pointer cursor stays: the engine has no cursor to hide yet.
+  engine().setCursorVisible(false);
   if (!ActionDownEvent.empty()) ActionDownEvent.raise();
 }
 

@@ -2,8 +2,9 @@
 // The engine: one frame loop over a world of objects, with its services.
 //
 // A frame (step): 1 pending scene load, 2 time advances, 3 input is read,
-// 4 onStart then onFrame, 5 pointer dispatch, 6 overlaps, 7 sequences,
-// 8 delayed calls, 9 tweens, 10 destroyed things are freed.
+// 4 onStart then onFrame, 5 pointer dispatch (only to the ad while a full-screen
+// ad is up), 6 overlaps, 7 sequences, 8 delayed calls, 8b ad network deliveries,
+// 9 tweens, 10 destroyed things are freed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ class Engine : public Clock {
   const FrameInput& input() const { return input_; }
   glm::vec2 screenSize() const { return screenSize_; }
   void setScreenSize(glm::vec2 size) { screenSize_ = size; }
+  // The system's pointer cursor; the front end shows or hides it.
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
 
   // Services.
   Log& log() { return log_; }
@@ -103,7 +107,7 @@ class Engine : public Clock {
   Assets& assets() { return assets_; }
   Physics& physics() { return *physics_; }
   PointerDispatch& pointer() { return *pointer_; }
-  // Set by whoever provides the ad networks (the runner or the desktop front end).
+  // The engine's own offline test networks (src/platform/ads), unless replaced.
   AdNetworks* adNetworks() const { return adNetworks_; }
   void setAdNetworks(AdNetworks* networks) { adNetworks_ = networks; }
 
@@ -125,6 +129,7 @@ class Engine : public Clock {
   std::unique_ptr<World> world_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<PointerDispatch> pointer_;
+  std::unique_ptr<AdNetworks> testAds_;
   AdNetworks* adNetworks_ = nullptr;
   std::vector<std::pair<std::string, std::unique_ptr<Object>>> templates_;
 
@@ -135,6 +140,7 @@ class Engine : public Clock {
   std::vector<std::string> pendingKeys_;
   FrameInput input_;
   glm::vec2 screenSize_{1200, 800};
+  bool cursorVisible_ = true;
 };
 
 }  // namespace engine

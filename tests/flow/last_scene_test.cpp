@@ -149,7 +149,9 @@ TEST_F(AddMaskTest, PressOnTheFoodConvertsThePointerAndRaisesTheDownEventInOrder
   e.setScreenSize({1200, 800});
   e.setPointer({{600, 500}, false});
   e.step(kFrame);
+  ASSERT_TRUE(e.cursorVisible());
   eat.onPointerPress();
+  EXPECT_FALSE(e.cursorVisible());
   EXPECT_NEAR(eat.offset.x, 0, 1e-5);
   EXPECT_NEAR(eat.offset.y, -1.25f, 1e-5);
   EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));

@@ -155,9 +155,10 @@ TEST_F(Items, ItemNumbersWithoutAnEntryAreLoggedAndSkipped) {
       {&salon::decorationSceneScript::applyTatoos, 0, "tatoosMasks"},
       {&salon::decorationSceneScript::applyJewelery, 6, "jewelery"},
   };
+  salon::decorationSceneScript* controller = c;
   for (const Case& k : cases) {
     log->lines.clear();
-    (c->*k.apply)(k.number);
+    (controller->*k.apply)(k.number);
     ASSERT_EQ(errors(), 1u) << k.list;
     EXPECT_NE(errorTexts()[0].find(k.list), std::string::npos) << errorTexts()[0];
   }

@@ -390,7 +390,7 @@ def build():
                   size=0.25, area=0.6, gravity=1.5, color=[1, 0.85, 0.4, 1]),
         particles("afterSpirit_P (5)", (0, 1.4), "sparkle", loop=False, duration=0.5, rate=50, lifetime=1.0,
                   speed=1.8, size=0.22, area=1.2, color=[1, 0.7, 0.9, 1]),
-        obj("frame", components=[renderer(extra("photo_frame"), (15, 10), 500, enabled=False)]),
+        obj("frame", components=[renderer(extra("photo_frame"), (15, 10), 90, enabled=False)]),
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),

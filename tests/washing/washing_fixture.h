@@ -120,6 +120,11 @@ class WashingWorld : public ::testing::Test {
   }
 
   size_t logged(const std::string& text) const { return log.count(text); }
+  size_t errors() const {
+    size_t n = 0;
+    for (auto& l : log.lines) n += l.level == engine::LogLevel::Error;
+    return n;
+  }
   bool loggedContaining(const std::string& part) const {
     for (auto& t : log.texts())
       if (t.find(part) != std::string::npos) return true;

@@ -9,6 +9,8 @@ frame where a step happens (1/60 s frames).
 
     python3 tools/scenes/washing_scenarios.py           # writes the scripts
     python3 tools/scenes/washing_scenarios.py --check   # exits 1 if a committed one differs
+    python3 tools/scenes/washing_scenarios.py --shots DIR  # screenshot scripts for the window:
+        # the road up to a point, then `screenshot DIR/NAME.png` (cleaning, loading, foam)
 """
 import pathlib
 import sys
@@ -33,6 +35,7 @@ class Script:
         self.lines = [f"# {h}" if h else "#" for h in header]
         self.frame = 0      # frames run since the start of the script
         self.marks = {}
+        self.shots = []
 
     def say(self, *comment):
         self.lines.append("")
@@ -43,6 +46,10 @@ class Script:
 
     def expect(self, what, value):
         self.lines.append(f"expect {what} {value}")
+
+    def shot(self, name):
+        """A place where a screenshot script (--shots) stops and takes a picture."""
+        self.shots.append((name, len(self.lines)))
 
     def mark(self, name):
         self.marks[name] = self.frame
@@ -217,6 +224,8 @@ def road():
         s.move(x, y, sec)
         if i in ends:
             after_cotton(ends[i], 5 - ends[i])
+            if ends[i] == 3:
+                s.shot("washing_cleaning")
     s.say("The thumb made five: the remover's step is complete.")
     s.expect("GameManager.selectedTool", 0)
     s.expect("GameManager.polishSpotCounter", 0)
@@ -331,6 +340,8 @@ def road():
     s.expect("nextBtn.active", "false")
     s.expect("virtualLoadingScene.active", "true")
     s.expect("Animator.enabled", "true")
+    s.at("switch", 90)
+    s.shot("washing_loading")
     s.at("switch", 227)
     s.expect("cleaningHandScene.active", "true")
     s.expect("washingHandScene.active", "false")
@@ -364,6 +375,8 @@ def road():
     s.say(f"{len(route.moves) - 2} strokes across the hand. The spots are tagged in the order in which",
           "these strokes finish them, so the count reads 0 until the last one foams and then 68.")
     for i, (x, y, sec) in enumerate(route.moves):
+        if i == len(route.moves) * 2 // 3:
+            s.shot("washing_foam")
         if i == len(route.moves) - 1:
             s.raw('expect log "Value: 0"')
             s.expect("GameManager.selectedTool", 2)
@@ -478,7 +491,20 @@ def arrival():
     return s
 
 
+def write_shots(script, folder):
+    """Screenshot scripts for the window front end: the road up to each shot point."""
+    folder = pathlib.Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, end in script.shots:
+        lines = script.lines[:end] + [f"screenshot {folder / (name + '.png')}"]
+        (folder / f"{name}.txt").write_text("\n".join(lines) + "\n")
+        print(f"wrote {folder / name}.txt")
+
+
 def main():
+    if "--shots" in sys.argv:
+        write_shots(road(), sys.argv[sys.argv.index("--shots") + 1])
+        return 0
     scripts = {"washing_road.txt": road(), "washing_arrival.txt": arrival()}
     stale = []
     for name, script in scripts.items():

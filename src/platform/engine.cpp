@@ -45,7 +45,6 @@ void Engine::step(double dt) {
   world_->resumeSequences();  // 7
   world_->runDelayedCalls();  // 8
   tweens_.step(dt);       // 9
-  physics_->releaseDestroyed();  // leaves of destroyed colliders, before their memory goes
   world_->freeDestroyed();  // 10
 }
 

@@ -93,8 +93,9 @@ void Physics::step() {
 }
 
 void Physics::releaseDestroyed() {
-  // Leaves may destroy more colliders; a few rounds settle any chain of them.
-  for (int round = 0; round < 16 && !pairs_.empty(); ++round) {
+  // Leaves may destroy more colliders. Every round removes pairs and none are added,
+  // so this ends, and no pair is left holding a collider about to be freed.
+  while (!pairs_.empty()) {
     std::vector<Report> reports;
     std::erase_if(pairs_, [&](const Pair& p) {
       if (p.a && p.b) return false;

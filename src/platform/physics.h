@@ -30,7 +30,7 @@ class Physics {
   // Frame step 6.
   void step();
   // Leaves of pairs that lost a collider to destruction, while its memory still exists.
-  // The engine calls it right before destroyed things are freed.
+  // World::freeDestroyed calls it before it frees anything.
   void releaseDestroyed();
 
   // Called by BoxCollider::onCreate.

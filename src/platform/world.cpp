@@ -4,6 +4,7 @@
 
 #include "platform/codecs.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/registry.h"
 
 namespace engine {
@@ -393,6 +394,8 @@ void World::runDelayedCalls() {
 
 void World::freeDestroyed() {
   if (!destroyedSomething_) return;
+  // Overlap pairs that lost a collider report their leaves while its memory still exists.
+  engine_.physics().releaseDestroyed();
   for (auto& s : sequences_)
     if (s.h && !s.owner->target) {
       s.h.destroy();

@@ -193,6 +193,32 @@ TEST(Overlaps, DestroyingReportsLeaveToTheOtherSide) {
   }
 }
 
+TEST(Overlaps, ALeaveThatDestroysAnotherColliderReportsThatLeaveToo) {
+  // Destroyed late in the frame (a delayed call), each leave destroys the next spot.
+  struct Chain : Component {
+    std::vector<std::string>* out;
+    Ref<Object> next;
+    void onTriggerLeave(BoxCollider& other) override {
+      out->push_back(object().name() + "-" + other.object().name());
+      if (Object* n = next.get()) engine().destroy(*n);
+    }
+  };
+  World2D w;
+  auto& pad = w.box("pad", {0, 0}, {2, 2}, true, nullptr, false);
+  auto& chain = pad.object().add<Chain>();
+  chain.out = &w.log;
+  Object& a = w.box("a", {0, 0}, {1, 1}, false, nullptr, false).object();
+  Object& b = w.box("b", {0.2f, 0}, {1, 1}, false, nullptr, false).object();
+  w.box("c", {0.4f, 0}, {1, 1}, false, nullptr, false);
+  w.frames();
+  chain.next = Ref<Object>(&b);
+  chain.after(0, [&] { w.e.destroy(a); });
+  w.frames();
+  // a's leave destroys b, whose leave destroys b again (already gone); c stays.
+  EXPECT_EQ(w.take(), (Lines{"pad-a", "pad-b"}));
+  EXPECT_EQ(w.e.physics().overlappingPairs(), 1u);
+}
+
 TEST(Overlaps, CallbacksThatDestroyOrDisableCollidersAreSafe) {
   World2D w;
   auto& cotton = w.box("cotton", {0, 0}, {2, 2}, true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads/ad_networks.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/pointer.h"
@@ -25,7 +26,9 @@ Engine::Engine(EngineConfig config)
       random_(config_.seed),
       world_(std::make_unique<World>(*this)),
       physics_(std::make_unique<Physics>(*this)),
-      pointer_(std::make_unique<PointerDispatch>(*this)) {}
+      pointer_(std::make_unique<PointerDispatch>(*this)),
+      testAds_(std::make_unique<AdNetworks>(*this)),
+      adNetworks_(testAds_.get()) {}
 
 Engine::~Engine() {
   // Objects go first: their components may still reach the services while freed.
@@ -40,10 +43,11 @@ void Engine::step(double dt) {
   time_ += dt;
   readInput();            // 3
   world_->startAndFrame();  // 4
-  pointer_->step();       // 5
+  if (!adNetworks_ || !adNetworks_->takePointer(input_)) pointer_->step();  // 5
   physics_->step();       // 6
   world_->resumeSequences();  // 7
   world_->runDelayedCalls();  // 8
+  if (adNetworks_) adNetworks_->step();  // 8b
   tweens_.step(dt);       // 9
   world_->freeDestroyed();  // 10
 }

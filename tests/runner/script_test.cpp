@@ -194,9 +194,9 @@ TEST(ScriptParse, OtherCommands) {
   EXPECT_EQ(c.verb, Verb::Key);
   c = only("reach carrier");
   EXPECT_EQ(c.verb, Verb::Reach);
-  c = only("ads primary fill no");
+  c = only("ads primary fill off");
   EXPECT_EQ(c.verb, Verb::Ads);
-  EXPECT_EQ(c.words, (std::vector<std::string>{"primary", "fill", "no"}));
+  EXPECT_EQ(c.words, (std::vector<std::string>{"primary", "fill", "off"}));
   c = only("print GameManager.counter");
   EXPECT_EQ(c.verb, Verb::Print);
   c = only("screenshot \"out/first shot.png\"");
@@ -250,7 +250,9 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatIsWrong) {
       {"up now", "expected `up`"},
       {"key", "expected `key NAME`"},
       {"reach wifi", "reach is none, carrier or local, got \"wifi\""},
-      {"ads primary", "expected `ads NETWORK SETTING VALUE...`"},
+      {"ads", "expected `ads NETWORK SETTING VALUE...`"},
+      {"ads primary", "expected `ads primary SETTING VALUE...`"},
+      {"ads primary fill no", "expected `ads primary fill on|off`"},
       {"expect", "expected `expect ...`"},
       {"expect log", "expected `expect log \"TEXT\"` or `expect log ~\"TEXT\"`"},
       {"expect log ~", "~\"TEXT\" needs a text"},

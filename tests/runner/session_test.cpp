@@ -190,7 +190,7 @@ TEST_F(SessionTest, FailuresAndErrorsNameTheLineAndStopTheScript) {
       {"up", E, 1, "line 1: the pointer is not down"},
       {"down Pad\ndown Pad", E, 2, "line 2: the pointer is already down (an `up` is missing)"},
       {"down Pad\npress Pad", E, 2, "line 2: the pointer is already down (an `up` is missing)"},
-      {"ads primary fill none", E, 1, "line 1: no test ad networks yet"},
+      {"ads close", E, 1, "line 1: no full-screen ad is on screen"},
       {"screenshot shot.png", E, 1,
        "line 1: screenshot is not supported by the headless runner: run the script without --headless"},
       {"wait frames 1\nstart nowhere", E, 2, "line 2: cannot load the scene \"nowhere\" (see the error line above)"},

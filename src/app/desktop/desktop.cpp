@@ -10,6 +10,7 @@
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
 #include "app/runner/session.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -205,6 +206,8 @@ int runDesktop(const salon::app::Options& options) {
   }
 
   engine.links().setOpener(engine::openWithDesktop);
+  // In the window the player closes and skips the test ads.
+  if (engine::AdNetworks* ads = engine.adNetworks()) ads->setViewer(engine::ViewerMode::Player);
   Clock::time_point last = Clock::now();
   bool first = true;
   // --seconds: leave after that much game time (demos, input tests).

@@ -10,6 +10,7 @@ Frontend::~Frontend() {
   // Textures belong to the renderer: free them before the window goes.
   scene_.reset();
   ui_.reset();
+  ads_.reset();
   texts_.reset();
   sprites_.reset();
   audio_.reset();
@@ -23,6 +24,7 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   texts_ = std::make_unique<TextCache>(r);
   scene_ = std::make_unique<SceneDrawer>(*painter_, *sprites_, particles_);
   ui_ = std::make_unique<UiDrawer>(*painter_, *sprites_, *texts_, particles_);
+  ads_ = std::make_unique<AdsDrawer>(*painter_, *sprites_, *texts_);
   const ViewRect& v = window_.layout(cameraAspect());
   engine_.setScreenSize({v.w, v.h});
   return true;
@@ -56,6 +58,7 @@ void Frontend::draw() {
   engine_.setScreenSize({v.w, v.h});
   scene_->draw(engine_, v);
   ui_->draw(engine_, {v.w, v.h});
+  ads_->draw(engine_, {v.w, v.h});  // test ads cover the game, as a network's views do
   painter_->flush();
   sprites_->endFrame();
   texts_->endFrame();

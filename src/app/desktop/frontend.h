@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/ads_draw.h"
 #include "app/desktop/audio.h"
 #include "app/desktop/painter.h"
 #include "app/desktop/particles.h"
@@ -40,6 +41,7 @@ class Frontend {
   Window& window() { return window_; }
   const SceneDrawer& scene() const { return *scene_; }
   const UiDrawer& ui() const { return *ui_; }
+  const AdsDrawer& ads() const { return *ads_; }
   const Painter& painter() const { return *painter_; }
   const SpriteCache& sprites() const { return *sprites_; }
   const ParticleLayer& particles() const { return particles_; }
@@ -56,6 +58,7 @@ class Frontend {
   ParticleLayer particles_;
   std::unique_ptr<SceneDrawer> scene_;
   std::unique_ptr<UiDrawer> ui_;
+  std::unique_ptr<AdsDrawer> ads_;
   std::unique_ptr<Audio> audio_;
 };
 

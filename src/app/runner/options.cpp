@@ -28,6 +28,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
     else if (a == "--scene") { if (!value(out.scene)) return "--scene needs a scene name"; }
     else if (a == "--store") { if (!value(out.store)) return "--store needs a path"; }
     else if (a == "--data") { if (!value(out.dataDir)) return "--data needs a folder"; }
+    else if (a == "--ads") { if (!value(out.adsSettings)) return "--ads needs a settings file"; }
     else if (a == "--scenes") {
       if (!value(v)) return "--scenes needs a folder";
       out.sceneDirs.push_back(v);
@@ -62,7 +63,9 @@ const char* usage() {
   return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
          "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
          "                  [--autoplay] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N]]\n"
-         "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n";
+         "                  [--ads FILE]\n"
+         "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n"
+         "  --ads FILE: settings of the test ad networks (default: DATA/config/ads.json)\n";
 }
 
 }  // namespace salon::app

@@ -21,6 +21,7 @@ struct Options {
   std::string screenshot;     // --screenshot FILE
   double screenshotAt = 0;    // --at SECONDS
   std::string dataDir;        // --data DIR
+  std::string adsSettings;    // --ads FILE: the test ad networks' settings (default: DATA/config/ads.json)
   std::vector<std::string> sceneDirs;  // --scenes DIR: searched for scene files before DIR/scenes
   int benchFrames = 0;        // --bench-frames N (desktop): time N drawn frames and report
   int benchSprites = 0;       // --bench-sprites N: with that many extra copies of the scene's sprites

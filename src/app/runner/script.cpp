@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/ads/ad_networks.h"
 #include "platform/registry.h"
 
 namespace salon::app {
@@ -268,8 +269,9 @@ struct LineParser {
       cmd.name = arg(1);
     } else if (verb == "ads") {
       cmd.verb = Verb::Ads;
-      if (w.size() < 4) return fail("expected `ads NETWORK SETTING VALUE...`");
+      if (w.size() < 2) return fail("expected `ads NETWORK SETTING VALUE...`");
       for (size_t i = 1; i < w.size(); ++i) cmd.words.push_back(arg(i));
+      if (auto err = engine::AdNetworks::checkCommand(cmd.words); !err.empty()) return fail(err);
     } else if (verb == "reach") {
       cmd.verb = Verb::Reach;
       if (!needWords(2, "reach none|carrier|local")) return false;
@@ -303,8 +305,9 @@ struct LineParser {
     if (w.size() < 2) return fail("expected `expect ...`");
     const std::string& what = w[1].text;
     const bool keyword = w[1].plain();
-    if (keyword && (what == "log" || what == "nolog")) {
-      cmd.verb = what == "log" ? Verb::ExpectLog : Verb::ExpectNoLog;
+    if (keyword && (what == "log" || what == "nolog" || what == "ads" || what == "noads")) {
+      cmd.verb = what == "log" ? Verb::ExpectLog : what == "nolog" ? Verb::ExpectNoLog
+               : what == "ads" ? Verb::ExpectAds : Verb::ExpectNoAds;
       if (w.size() != 3) return fail("expected `expect " + what + " \"TEXT\"` or `expect " + what + " ~\"TEXT\"`");
       const Word& t = w[2];
       cmd.contains = !t.text.empty() && t.text[0] == '~' && !t.quoted[0];

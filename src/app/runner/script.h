@@ -33,7 +33,7 @@ enum class Verb {
   Start, Set, Dt, WaitSeconds, WaitFrames, Call,
   Press, DownObject, DownPoint, MoveObject, MovePoint, MoveBy, Up, Key,
   Ads, Reach,
-  ExpectLog, ExpectNoLog, ExpectScene, ExpectValue, ExpectCountTag, ExpectCountName,
+  ExpectLog, ExpectNoLog, ExpectAds, ExpectNoAds, ExpectScene, ExpectValue, ExpectCountTag, ExpectCountName,
   Print, Screenshot,
 };
 
@@ -45,13 +45,13 @@ struct Command {
   std::string member;    // property, field or operation
   std::string value;     // the expected or written value, as text
   std::string target;    // NAME.MEMBER as a script writes it (for print and messages)
-  bool contains = false;        // expect log ~"TEXT"
+  bool contains = false;        // expect log ~"TEXT" (and expect ads)
   double x = 0, y = 0;          // points and offsets (world units)
   double seconds = 0;           // dt, wait, move
   bool hasSeconds = false;
   long long count = 0;          // wait frames N, expect count ... N
   std::optional<int> argument;  // call TYPE.OPERATION ARG
-  std::vector<std::string> words;  // ads NETWORK SETTING VALUE...
+  std::vector<std::string> words;  // ads NETWORK SETTING VALUE... (or ads close, ads viewer manual, ...)
 };
 
 struct Script {

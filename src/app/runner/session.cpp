@@ -291,6 +291,14 @@ Session::Session(const Options& options) : options_(options), dt_(options.dt) {
   config.logSink = [this](const engine::LogLine& line) { onLog(line); };
   engine_ = std::make_unique<engine::Engine>(config);
   for (const std::string& dir : options_.sceneDirs) engine_->assets().addSceneDir(dir);
+  if (engine::AdNetworks* ads = engine_->adNetworks()) {
+    // The test networks' settings: --ads FILE, else the game's config/ads.json if there is one.
+    const std::string file =
+        options_.adsSettings.empty() ? engine_->assets().dataDir() + "/config/ads.json" : options_.adsSettings;
+    if (!options_.adsSettings.empty() || std::filesystem::exists(file))
+      if (auto err = ads->loadSettingsFile(file); !err.empty()) engine_->log().error("ad settings: " + err);
+    ads->addTraceSink([this](const engine::AdTraceLine& line) { onAdTrace(line); });
+  }
   if (!options_.script.empty()) loadScript(options_.script);
 }
 
@@ -329,6 +337,11 @@ void Session::print(const std::string& line) {
 void Session::onLog(const engine::LogLine& line) {
   logLines_.push_back(line);
   print(stamp(line.time) + " " + engine::levelName(line.level) + ": " + line.text);
+}
+
+void Session::onAdTrace(const engine::AdTraceLine& line) {
+  adLines_.push_back(line);
+  print(stamp(line.time) + " ads: " + line.text);
 }
 
 bool Session::fail(const Command& c, const std::string& expected, const std::string& seen) {
@@ -524,8 +537,35 @@ bool Session::runPrint(const Command& c) {
   return true;
 }
 
-// The test ad networks are not built yet; their settings will be applied here.
-bool Session::runAds(const Command& c) { return error(c, "no test ad networks yet"); }
+bool Session::runAds(const Command& c) {
+  engine::AdNetworks* ads = engine_->adNetworks();
+  if (!ads) return error(c, "the engine has no ad networks");
+  if (auto err = ads->command(c.words); !err.empty()) return error(c, err);
+  return true;
+}
+
+// As expect log, over the ad networks' trace lines.
+bool Session::runExpectAds(const Command& c) {
+  auto hit = [&](const engine::AdTraceLine& l) {
+    return c.contains ? l.text.find(c.name) != std::string::npos : l.text == c.name;
+  };
+  const bool none = c.verb == Verb::ExpectNoAds;
+  const std::string what = (none ? "no ads line " : "ads line ") + std::string(c.contains ? "~" : "") + quote(c.name);
+  for (size_t i = adCursor_; i < adLines_.size(); ++i) {
+    if (!hit(adLines_[i])) continue;
+    if (none) return fail(c, what, quote(adLines_[i].text) + " at " + stamp(adLines_[i].time));
+    adCursor_ = i + 1;
+    return true;
+  }
+  if (none) return true;
+  const size_t since = adLines_.size() - adCursor_;
+  if (since == 0) return fail(c, what, "no ads line since the last match");
+  constexpr size_t kShown = 5;
+  const size_t first = adLines_.size() - std::min(since, kShown);
+  std::string seen = since > kShown ? std::to_string(since - kShown) + " earlier lines, then " : "";
+  for (size_t i = first; i < adLines_.size(); ++i) seen += (i > first ? ", " : "") + quote(adLines_[i].text);
+  return fail(c, what, seen);
+}
 
 bool Session::runInstant(const Command& c) {
   switch (c.verb) {
@@ -541,6 +581,8 @@ bool Session::runInstant(const Command& c) {
       return true;
     case Verb::ExpectLog:
     case Verb::ExpectNoLog: return runExpectLog(c);
+    case Verb::ExpectAds:
+    case Verb::ExpectNoAds: return runExpectAds(c);
     case Verb::ExpectScene:
       return engine_->sceneName() == c.name || fail(c, "scene " + c.name, engine_->sceneName());
     case Verb::ExpectValue: return runExpectValue(c);

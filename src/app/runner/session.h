@@ -24,6 +24,7 @@
 
 #include "app/runner/options.h"
 #include "app/runner/script.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/engine.h"
 
 namespace salon::app {
@@ -117,6 +118,8 @@ class Session {
   bool runExpectValue(const Command& c);
   bool runPrint(const Command& c);
   bool runAds(const Command& c);
+  bool runExpectAds(const Command& c);
+  void onAdTrace(const engine::AdTraceLine& line);
 
   Options options_;
   Script script_;
@@ -131,6 +134,8 @@ class Session {
   ScriptOutcome outcome_;
   std::vector<engine::LogLine> logLines_;
   size_t logCursor_ = 0;  // expect log searches from here
+  std::vector<engine::AdTraceLine> adLines_;  // what the test ad networks were asked and delivered
+  size_t adCursor_ = 0;   // expect ads searches from here
   Task task_{};
   // Last: destroyed first, while the members its log sink reaches still live.
   std::unique_ptr<engine::Engine> engine_;

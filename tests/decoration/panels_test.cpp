@@ -115,7 +115,7 @@ TEST_F(Panels, StageZeroMakesNothingFinalAndAnUnusedPanelMakesNothingFinal) {
   next();  // stage 0 clears the colour's pending choice
   EXPECT_FALSE(c->isDone);
   next();  // stage 1 without an animal
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(obj("animal_" + std::to_string(k)).tag(), "Untagged") << k;
+  for (auto& animal : c->animalMasks) EXPECT_EQ(animal->tag(), "Untagged") << animal->name();
   EXPECT_FLOAT_EQ(panelY("Animal_Masks_Panel"), -400);
   EXPECT_FLOAT_EQ(panelY("Pattern_Masks_Panel"), -275);
 }

@@ -28,11 +28,13 @@ HAND_LIFT = ZOOM_TARGET_Y / ZOOM_SCALE
 DOT_STEP = 0.075
 # The grid covers the nail's box with this much to spare on every side (the nail's outline clips it).
 GRID_MARGIN = 0.08
-# The colour layer's small scale: items take it, and the zoom buttons work between 0.01 and 0.2.
+# The colour layer's small scale on the middle nail: items take it, and the zoom buttons work
+# between 0.01 and 0.2. The other nails' layers are scaled to their own box, so that a pattern
+# drawn for the middle nail fits each of them.
 LAYER_SCALE = 0.12
 # Where a panel is open and closed (local y) and the parent that maps that onto the strip.
 PANEL_OPEN_Y, PANEL_CLOSED_Y = -275, -400
-PANEL_ROOT_SCALE = 0.021
+PANEL_ROOT_SCALE = 0.0215
 PANEL_OPEN_WORLD_Y = -3.3
 PANEL_ROOT_Y = PANEL_OPEN_WORLD_Y - PANEL_OPEN_Y * PANEL_ROOT_SCALE
 
@@ -47,21 +49,23 @@ NAILS = [
 ]
 HANDS = ["hands/hand_light", "hands/hand_medium_light", "hands/hand_medium_dark", "hands/hand_dark"]
 
-COLOURS = ["red", "pink", "coral", "lilac", "sky", "mint", "sunny", "berry"]
-ANIMALS = ["🐱", "🐶", "🐰", "🦊", "🐼", "🐥", "🦄", "🐸"]
-EXPRESSIONS = ["😊", "😍", "😜", "😎", "🥰", "😺", "🤩", "😇"]
-STICKERS = ["⭐", "🌈", "🍓", "🌸", "🎀", "💖", "🍭", "🦋"]
-DIAMONDS = ["💎", "✨", "💠", "🔷", "🔶", "🌟"]
-PATTERNS = ["stripes", "polka", "zigzag", "checks", "hearts", "swirl", "flowers"]
-TATTOOS = ["heart", "butterfly", "moon", "rose", "star", "wave"]
-BACKGROUNDS = ["bg_dots", "bg_stripes", "bg_hearts", "bg_mint"]
-# Jewellery sits in its own place on the hand: (sprite, hand-local position, rotation, size).
+# Polish colours in the art's numbering (assets/sprites/README.md, decoration/).
+COLOURS = ["red", "pink", "orange", "yellow", "mint", "blue", "purple", "pearl"]
+ANIMALS = ["cat", "bunny", "bear", "panda", "unicorn", "fox"]
+EXPRESSIONS = ["happy", "wink", "love", "surprised", "tongue", "cool"]
+STICKERS = ["rainbow", "cupcake", "butterfly", "strawberry", "icecream", "balloon"]
+DIAMONDS = ["round_pink", "heart_purple", "emerald_mint", "pear_blue", "star_yellow", "brilliant_clear"]
+PATTERNS = ["stripes", "dots", "hearts", "stars", "zigzag", "flowers"]
+TATTOOS = ["heart", "star", "moon", "flower", "anchor", "music"]
+BACKGROUNDS = ["bg_dots", "bg_hearts", "bg_stars", "bg_stripes"]
+# The nail whose box the patterns are drawn for (twice its box; scale 0.5 covers it).
+PATTERN_NAIL = (0.58, 0.44)
+# Jewellery sits in its own place on the hand: (sprite, where, size).
 JEWELS = [
-    ("jewel_ring_ruby", "index", (0.34, 0.34)),
-    ("jewel_ring_sapphire", "middle", (0.36, 0.36)),
-    ("jewel_ring_emerald", "ring", (0.34, 0.34)),
-    ("jewel_bracelet_beads", "wrist", (0.4, 1.8)),
-    ("jewel_bracelet_pearls", "wrist2", (0.4, 1.8)),
+    ("jewel_ring", "index", (0.4, 0.8)),
+    ("jewel_bracelet_charm", "wrist", (0.7, 2.4)),
+    ("jewel_pearl", "wrist", (0.44, 2.3)),
+    ("jewel_bow", "back", (1.0, 0.7)),
 ]
 # Voice callouts by index; 1 and 3 are never played but the list keeps their places.
 CALLOUTS = ["voice/great", "voice/wow", "voice/lovely", "voice/super", "voice/beautiful", "voice/amazing",
@@ -74,8 +78,8 @@ def sprite(name):
     sys.exit(f"missing sprite {name}")
 
 
-def extra(name):
-    return sprite("decoration-extra/" + name)
+def art(name):
+    return sprite("decoration/" + name)
 
 
 def clip(name):
@@ -189,25 +193,36 @@ def item_objects(prefix, sprites, tag_size, order, scale=LAYER_SCALE, drag=True)
 
 
 def ui_button(id_, sprite_name, x, size, operation, argument):
-    return obj(id_, position=(x, 0), components=[
-        {"type": "Image", "sprite": sprite_name, "size": [size, size]},
+    return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[
+        {"type": "Image", "sprite": sprite_name, "size": [r6(size[0] / PANEL_ROOT_SCALE), r6(size[1] / PANEL_ROOT_SCALE)]},
         {"type": "Button", "onClick": [binding(operation, argument)]},
     ])
 
 
-def panel(id_, buttons):
-    strip = {"type": "Image", "sprite": extra("panel_strip"), "size": [14.6 / PANEL_ROOT_SCALE, 1.6 / PANEL_ROOT_SCALE]}
-    return obj(id_, position=(0, PANEL_CLOSED_Y), components=[strip], children=buttons)
+def tab(id_, sprite_name, x, size=0.9):
+    """The panel's label at its left end; it takes no presses."""
+    return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[
+        {"type": "Image", "sprite": sprite_name, "size": [size / PANEL_ROOT_SCALE, size / PANEL_ROOT_SCALE],
+         "raycastTarget": False}])
 
 
-def panel_row(prefix, sprites, operation, size_world=1.05, start_index=1, x0=None, spacing_world=1.55):
+PANEL_SIZE = (14.0, 1.9)
+
+
+def panel(id_, tab_sprite, buttons):
+    strip = {"type": "Image", "sprite": art("panel_strip"),
+             "size": [PANEL_SIZE[0] / PANEL_ROOT_SCALE, PANEL_SIZE[1] / PANEL_ROOT_SCALE]}
+    return obj(id_, position=(0, PANEL_CLOSED_Y), components=[strip],
+               children=[tab(id_ + "_tab", tab_sprite, -6.15)] + buttons)
+
+
+def panel_row(prefix, sprites, operation, size=(0.95, 0.95), left=-5.1, right=6.3, spacing=1.5):
+    """Buttons numbered from 1, centred between `left` and `right` (world units along the strip)."""
     n = len(sprites)
-    spacing = spacing_world / PANEL_ROOT_SCALE
-    if x0 is None:
-        x0 = -(n - 1) * spacing / 2
-    size = size_world / PANEL_ROOT_SCALE
-    return [ui_button(f"{prefix}_{k}", s, x0 + (k - start_index) * spacing, size, operation, k)
-            for k, s in enumerate(sprites, start_index)]
+    spacing = min(spacing, (right - left) / max(n - 1, 1))
+    x0 = (left + right) / 2 - (n - 1) * spacing / 2
+    return [ui_button(f"{prefix}_{k}", s, x0 + (k - 1) * spacing, size, operation, k)
+            for k, s in enumerate(sprites, 1)]
 
 
 def world_button(id_, sprite_name, position, scale, size=1.2, enabled=True, on_click=None, on_press=None,
@@ -244,9 +259,10 @@ def build():
         hand_children.append(obj(f"nailPlate_{n + 1}", position=(x, y), rotation=angle,
                                  components=[renderer(sprite(f"hands/nail_{finger}"), (w, h), 11)]))
         # The colour layer: its mask keeps the polish inside the nail's outline.
-        layers.append(obj(f"coloredNail_{n + 1}", position=(x, y), rotation=angle, scale=(LAYER_SCALE, LAYER_SCALE),
+        layer_scale = (LAYER_SCALE * w / PATTERN_NAIL[0], LAYER_SCALE * h / PATTERN_NAIL[1])
+        layers.append(obj(f"coloredNail_{n + 1}", position=(x, y), rotation=angle, scale=layer_scale,
                           components=[{"type": "SpriteMask", "sprite": sprite(f"hands/nail_{finger}"),
-                                       "size": [r6(w / LAYER_SCALE), r6(h / LAYER_SCALE)]}]))
+                                       "size": [r6(w / layer_scale[0]), r6(h / layer_scale[1])]}]))
         (x0, y0), (x1, y1) = grid_box(n)
         starts.append(obj(f"gridStart_{n + 1}", position=(x0, y1)))
         ends.append(obj(f"gridEnd_{n + 1}", position=(x1, y0)))
@@ -257,7 +273,7 @@ def build():
         pulse = {"name": "pulse", "loop": True, "keys": [
             {"time": 0, "scale": [1, 1, 1]}, {"time": 0.6, "scale": [1.15, 1.15, 1]}, {"time": 1.2, "scale": [1, 1, 1]}]}
         indicators.append(obj(f"indicator_{n + 1}", position=(x, y), rotation=angle, components=[
-            renderer(extra("indicator_ring"), (w + 0.3, h + 0.3), 35),
+            renderer(art("indicator_ring"), (w + 0.32, h + 0.32), 35),
             {"type": "Animator", "states": [pulse], "initialState": "pulse"},
         ]))
         indicator_fx.append(particles(f"indicatorFx_{n + 1}", (x, y), "sparkle", playOnCreate=True, loop=True,
@@ -266,22 +282,25 @@ def build():
     hand_children += layers + starts + ends
 
     # Items, layered: patterns and tattoos lie flat, the others on top.
-    patterns = item_objects("pattern", [extra(f"pattern_{p}") for p in PATTERNS], (3.4, 3.4), 20)
-    tattoos = item_objects("tattoo", [extra(f"tattoo_{t}") for t in TATTOOS], (3.4, 3.4), 22)
-    animals = item_objects("animal", [sprite("emoji:" + a) for a in ANIMALS], (3.4, 3.4), 24)
-    stickers = item_objects("sticker", [sprite("emoji:" + s) for s in STICKERS], (3.2, 3.2), 26)
-    expressions = item_objects("expression", [sprite("emoji:" + s) for s in EXPRESSIONS], (3.4, 3.4), 28)
+    pattern_size = (PATTERN_NAIL[0] / LAYER_SCALE, PATTERN_NAIL[1] / LAYER_SCALE)  # covers the nail
+    patterns = item_objects("pattern", [art(f"pattern_{p}") for p in PATTERNS], pattern_size, 20)
+    tattoos = item_objects("tattoo", [art(f"tattoo_{t}") for t in TATTOOS], (3.2, 3.2), 22)
+    animals = item_objects("animal", [art(f"animal_{a}") for a in ANIMALS], (3.4, 3.4), 24)
+    stickers = item_objects("sticker", [art(f"sticker_{k}") for k in STICKERS], (3.2, 3.2), 26)
+    expressions = item_objects("expression", [art(f"face_{f}") for f in EXPRESSIONS], (3.4, 3.4), 28)
     # Diamonds keep this smaller scene scale until one is copied.
-    diamonds = item_objects("diamond", [sprite("emoji:" + s) for s in DIAMONDS], (3.0, 3.0), 30, scale=0.07)
+    diamonds = item_objects("diamond", [art(f"diamond_{d}") for d in DIAMONDS], (2.6, 2.6), 30, scale=0.07)
     jewels = []
     for k, (s, place, size) in enumerate(JEWELS, 1):
         if place in FINGERS:
             n = FINGERS.index(place)
             pos, angle = along_finger(n, 0.95), NAILS[n][1]
-        else:
-            pos, angle = ((-2.45, HAND_LIFT + 0.02), 0) if place == "wrist" else ((-2.75, HAND_LIFT), 0)
+        elif place == "wrist":
+            pos, angle = (-1.67, 0.30 + HAND_LIFT), -10.052
+        else:  # the back of the hand
+            pos, angle = (0.0, 0.35 + HAND_LIFT), 0
         jewels.append(obj(f"jewel_{k}", position=pos, rotation=angle,
-                          components=[renderer(extra(s), size, 32, enabled=False)]))
+                          components=[renderer(art(s), size, 32, enabled=False)]))
     hand_children += patterns + tattoos + animals + stickers + expressions + diamonds + jewels
     hand_children += nail_buttons + indicators + indicator_fx
 
@@ -297,7 +316,7 @@ def build():
              "end_point": ref(f"gridEnd_{n + 1}"), "Tag_String": "maskDot", "zoom_obj": ref(f"coloredNail_{n + 1}")},
         ]))
     brush = obj("brush_red", position=(4.32, 0.62), components=[
-        renderer(extra("brush_red"), (5, 3), 60, enabled=False),
+        renderer(art("brush_red"), (4.8, 2.9), 60, enabled=False),
         collider((1.3, 1.0), enabled=False, center=(1.85, -1.05)),
         {"type": "Drag"},
     ], children=areas)
@@ -315,8 +334,9 @@ def build():
         "handSelected": ref("hand"),
         "awesomeSound": ref("awesomeSound", "AudioSource"),
         "clickingSound": ref("clickSound", "AudioSource"),
-        "nailsDotCollection": [extra(f"dot_{c}") for c in COLOURS],
-        "nailsCollection": [extra(f"nail_{c}") for c in COLOURS],
+        "nailsDotCollection": [art(f"dot_{c}") for c in COLOURS],
+        # One whole-nail picture per colour; each nail's mask stretches it to its own box.
+        "nailsCollection": [art(f"nail_{c}_middle") for c in COLOURS],
         "nails_WITH_Mask": [ref(f"nailPlate_{n + 1}") for n in range(5)],
         "animalMasks": [ref(o["id"]) for o in animals],
         "patternMasks": [ref(o["id"]) for o in patterns],
@@ -325,7 +345,7 @@ def build():
         "diamondsMasks": [ref(o["id"]) for o in diamonds],
         "tatoosMasks": [ref(o["id"]) for o in tattoos],
         "jewelery": [ref(o["id"]) for o in jewels],
-        "backGrounds": [extra(b) for b in BACKGROUNDS],
+        "backGrounds": [art(b) for b in BACKGROUNDS],
         "IndicatorLists": [ref(f"indicator_{n + 1}") for n in range(5)],
         "IndicatorParticles": [ref(f"indicatorFx_{n + 1}", "ParticleSystem") for n in range(5)],
         "nailButtons": [ref(f"nail_{n + 1}") for n in range(5)],
@@ -355,25 +375,27 @@ def build():
                      on_click="screenShotBtnFun"),
     ]
 
-    jewel_x0 = 2.6 / PANEL_ROOT_SCALE
+    pattern_button = (1.16 * 0.85, 0.88 * 0.85)
     panels = [
-        panel("colorsPanel", panel_row("color", [extra(f"dot_{c}") for c in COLOURS], "nailPoslishSelected",
-                                       size_world=0.95)),
-        panel("Animal_Masks_Panel", panel_row("animalBtn", [sprite("emoji:" + a) for a in ANIMALS],
-                                              "applyAnimalMask")),
-        panel("Pattern_Masks_Panel", panel_row("patternBtn", [extra(f"pattern_{p}") for p in PATTERNS],
-                                               "applyPatters")),
-        panel("Expressions_Masks_Panel", panel_row("expressionBtn", [sprite("emoji:" + s) for s in EXPRESSIONS],
-                                                   "applyExpressions")),
-        panel("Stickers_Masks_Panel", panel_row("stickerBtn", [sprite("emoji:" + s) for s in STICKERS],
-                                                "applyStickers")),
-        panel("Diamonds_Masks_Panel", panel_row("diamondBtn", [sprite("emoji:" + s) for s in DIAMONDS],
-                                                "applyDiamonds")),
-        panel("tatoos_Masks_Panel",
-              panel_row("tattooBtn", [extra(f"tattoo_{t}") for t in TATTOOS], "applyTatoos",
-                        x0=-6.1 / PANEL_ROOT_SCALE, spacing_world=1.3, size_world=0.95)
-              + panel_row("jewelBtn", [extra(j[0]) for j in JEWELS], "applyJewelery",
-                          x0=jewel_x0 - 1.0 / PANEL_ROOT_SCALE, spacing_world=1.05, size_world=0.85)),
+        panel("colorsPanel", art("tab_colours"),
+              panel_row("color", [art(f"color_btn_{c}") for c in COLOURS], "nailPoslishSelected")),
+        panel("Animal_Masks_Panel", art("tab_animals"),
+              panel_row("animalBtn", [art(f"animal_{a}") for a in ANIMALS], "applyAnimalMask")),
+        panel("Pattern_Masks_Panel", art("tab_patterns"),
+              panel_row("patternBtn", [art(f"pattern_{p}") for p in PATTERNS], "applyPatters", size=pattern_button)),
+        panel("Expressions_Masks_Panel", art("tab_faces"),
+              panel_row("expressionBtn", [art(f"face_{f}") for f in EXPRESSIONS], "applyExpressions")),
+        panel("Stickers_Masks_Panel", art("tab_stickers"),
+              panel_row("stickerBtn", [art(f"sticker_{k}") for k in STICKERS], "applyStickers")),
+        panel("Diamonds_Masks_Panel", art("tab_diamonds"),
+              panel_row("diamondBtn", [art(f"diamond_{d}") for d in DIAMONDS], "applyDiamonds")),
+        # The last panel also holds the jewellery, behind its own label.
+        panel("tatoos_Masks_Panel", art("tab_tattoos"),
+              panel_row("tattooBtn", [art(f"tattoo_{t}") for t in TATTOOS], "applyTatoos", size=(0.85, 0.85),
+                        left=-5.2, right=0.9)
+              + [tab("jewelleryTab", art("tab_jewellery"), 1.95, 0.75)]
+              + panel_row("jewelBtn", [art(j[0]) for j in JEWELS], "applyJewelery", size=(0.8, 0.8),
+                          left=2.95, right=6.35)),
     ]
     canvas = obj("Canvas", components=[{"type": "Canvas", "order": 10}], children=[
         obj("panelRoot", position=(0, PANEL_ROOT_Y), scale=(PANEL_ROOT_SCALE, PANEL_ROOT_SCALE), children=panels)])
@@ -382,7 +404,7 @@ def build():
         obj("Main Camera", tag="MainCamera", position=(0, 0, -10),
             components=[{"type": "Camera", "halfHeight": 5, "aspect": 1.5}]),
         obj("controller", name="decorationController", components=[controller]),
-        obj("bg", components=[renderer(extra(BACKGROUNDS[0]), (15, 10), -100)]),
+        obj("bg", components=[renderer(art(BACKGROUNDS[0]), (15, 10), -100)]),
         zoomed,
         brush,
         *buttons,
@@ -390,7 +412,7 @@ def build():
                   size=0.25, area=0.6, gravity=1.5, color=[1, 0.85, 0.4, 1]),
         particles("afterSpirit_P (5)", (0, 1.4), "sparkle", loop=False, duration=0.5, rate=50, lifetime=1.0,
                   speed=1.8, size=0.22, area=1.2, color=[1, 0.7, 0.9, 1]),
-        obj("frame", components=[renderer(extra("photo_frame"), (15, 10), 90, enabled=False)]),
+        obj("frame", components=[renderer(art("photo_frame"), (15, 10), 90, enabled=False)]),
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),

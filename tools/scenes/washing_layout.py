@@ -38,8 +38,8 @@ NAILS = [
 CUTTER_STATIONS = [(2.18, 0.48), (3.35, -0.47), (3.89, -1.14), (3.58, -1.72), (1.62, -2.39)]
 
 FOAM_SPOTS = 68          # exactly the soap's and the shower's threshold: every spot counts
-FOAM_COLLIDER = 0.35     # small boxes: the soap has to pass over a spot to foam it
-SOAP_COLLIDER = (1.3, 0.9)
+FOAM_COLLIDER = 0.55     # about the foam blob's core: the soap has to pass over a spot to foam it
+SOAP_COLLIDER = (1.5, 1.0)   # the whole bar
 COTTON_COLLIDER = (0.6, 0.6)
 SHINER_COLLIDER = (0.6, 0.4)
 
@@ -52,8 +52,8 @@ SHOWER_AT = (3.62, 3.4)
 DRYER_AT = (6.35, -0.8)
 
 # The soap's strokes: left and right turning points, clear of every foam spot.
-STROKE_LEFT = -4.9
-STROKE_RIGHT = 3.9
+STROKE_LEFT = -5.0
+STROKE_RIGHT = 4.1
 STROKE_SECONDS = 0.35
 
 
@@ -278,7 +278,7 @@ def soap_plan(positions, entries_needed=5):
         hit = [i for i, p in enumerate(positions) if abs(level - p[1]) < band]
         route.move((other, level), STROKE_SECONDS, expect=hit)
         side = other
-        level = snap(level - 0.35 if down else level + 0.35)
+        level = snap(level - 0.5 if down else level + 0.5)
         if level < bottom:
             level, down = bottom, False
         elif level > top:

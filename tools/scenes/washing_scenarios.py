@@ -469,6 +469,11 @@ def road():
     s.expect("scene", "LoadingScene")
     s.raw('expect nolog ~"handWashingScene:"')
     s.raw('expect nolog ~"washingHandScript"')
+    s.say("The loading pass (number 3) shows the interstitial on its way to the decoration scene.")
+    s.raw("wait 5.1")
+    s.raw('expect log ".....................Kelno Interstitial Showed....................."')
+    s.raw('expect log ".....................Loading The Desired Scene....................."')
+    s.expect("scene", "decorationScene")
     return s
 
 

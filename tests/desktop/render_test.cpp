@@ -441,8 +441,84 @@ TEST(SpriteCache, UnusedTexturesAreFreed) {
   ASSERT_TRUE(w.ok);
   engine::Object& o = w.sprite("s", "showcase/star", {0, 0}, {1, 1});
   w.draw();
-  ASSERT_EQ(w.frontend.sprites().stats().textures, 1u);
+  ASSERT_EQ(w.frontend.sprites().stats().pictures, 1u);
   o.setActive(false);
   for (int i = 0; i < 700; ++i) w.frontend.draw();
-  EXPECT_EQ(w.frontend.sprites().stats().textures, 0u);
+  EXPECT_EQ(w.frontend.sprites().stats().pictures, 0u);
+}
+
+TEST(Masks, AStillGroupIsNotRedoneButAnyChangeShows) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& below = w.sprite("below", "showcase/tile", {0, 0}, {6, 6}, {0, 0, 1, 1}, 0);
+  auto& round = addMask(w.engine, "showcase/circle", {0, 0}, {3, 3});
+  engine::Object& red = w.sprite("red", "showcase/tile", {0, 0}, {2, 2}, {1, 0, 0, 1}, 1);
+  maskWith(red, &round, engine::MaskInteraction::insideMask);
+  auto rebuilds = [&] { return w.frontend.scene().stats().maskedRebuilds; };
+
+  Shot s = w.draw();
+  EXPECT_EQ(rebuilds(), 1);
+  EXPECT_EQ(s.at(px(0, 0)), kRed);
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 0);
+  EXPECT_EQ(s.at(px(0, 0)), kRed);
+
+  // What lies below may change freely: the kept picture goes over whatever is there.
+  below.get<engine::SpriteRenderer>()->color = {0, 1, 0, 1};
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 0);
+  EXPECT_EQ(s.at(px(0, 0)), kRed);
+  EXPECT_EQ(s.at(px(2, 0)), Rgb({0, 255, 0}));
+
+  // The masked sprite changes colour, then moves.
+  red.get<engine::SpriteRenderer>()->color = {1, 1, 0, 1};
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 1);
+  EXPECT_EQ(s.at(px(0, 0)), Rgb({255, 255, 0}));
+  red.transform().setLocalPosition({1, 0, 0});  // now half outside the mask
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 1);
+  EXPECT_EQ(s.at(px(1.8f, 0)), Rgb({0, 255, 0}));  // clipped by the mask's edge at 1.5
+  EXPECT_EQ(s.at(px(1.2f, 0)), Rgb({255, 255, 0}));
+  EXPECT_EQ(s.at(px(-0.5f, 0)), Rgb({0, 255, 0}));
+
+  // The mask moves: the sprite follows its new outline.
+  round.object().transform().setLocalPosition({1, 0, 0});
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 1);
+  EXPECT_EQ(s.at(px(1.8f, 0)), Rgb({255, 255, 0}));
+  // And the camera moves: everything on screen moves with it.
+  w.camera->object().transform().setLocalPosition({1, 0, -10});
+  s = w.draw();
+  EXPECT_EQ(rebuilds(), 1);
+  EXPECT_EQ(s.at(px(0.8f, 0)), Rgb({255, 255, 0}));
+  EXPECT_EQ(s.at(px(-1.5f, 0)), Rgb({0, 255, 0}));
+}
+
+TEST(Drawing, LargePicturesComeOutWholeOnTheSoftwareRenderer) {
+  // SDL's software renderer misplaces the texture of big textured triangles; they go
+  // out in pieces. A view-sized ellipse must keep its outline on both halves of its quad.
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.sprite("backdrop", "showcase/circle", {0, 0}, {15, 10}, {0, 0, 1, 1});
+  engine::Object& canvas = w.canvas();
+  auto& dial = image(canvas, "dial", {0, 0}, {6, 6}, {1, 0, 0, 1}, "showcase/circle");
+  dial.fillMethod = engine::FillMethod::radial;
+  dial.setFillAmount(0.5f);
+  const Shot s = w.draw();
+  int wrong = 0, checked = 0;
+  for (float y = -4.9f; y <= 4.9f; y += 0.2f)
+    for (float x = -7.4f; x <= 7.4f; x += 0.2f) {
+      const float e = (x / 7.5f) * (x / 7.5f) + (y / 5) * (y / 5), d = std::sqrt(x * x + y * y);
+      Rgb want;
+      if (d < 2.9f && x > 0.1f) want = kRed;                           // the dial's right half
+      else if (d < 3.1f && x > -0.1f) continue;                        // its edges
+      else if (e < 0.95f) want = kBlue;                                // inside the ellipse
+      else if (e > 1.05f) want = kWhite;                               // outside it
+      else continue;
+      ++checked;
+      if (s.at(px(x, y)) != want) ++wrong;
+    }
+  EXPECT_GT(checked, 2000);
+  EXPECT_EQ(wrong, 0);
 }

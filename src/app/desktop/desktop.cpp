@@ -41,7 +41,9 @@ void printOutcome(const salon::app::Session& session) {
   std::fprintf(stderr, "%s\n", session.outcome().message.c_str());
 }
 
-// --bench-sprites: copies of the scene's own sprites spread over the camera's view.
+// --bench-sprites: copies of the scene's own sprites spread over the camera's view, at
+// the size of paint dots and stickers (a fifth to two fifths of their own), as a
+// decorated hand has them in numbers.
 void addCrowd(engine::Engine& engine, int count) {
   std::vector<engine::Object*> models;
   engine.world().forEach([&](engine::Object& o) {
@@ -60,6 +62,7 @@ void addCrowd(engine::Engine& engine, int count) {
     engine::Object& copy = engine.instantiate(*models[static_cast<size_t>(i) % models.size()]);
     copy.transform().setPosition({engine.random().range(-hw, hw), engine.random().range(-hh, hh), 0});
     copy.transform().setLocalEulerAngles({0, 0, engine.random().range(0.f, 360.f)});
+    copy.transform().setLocalScale(glm::vec3(engine.random().range(0.2f, 0.4f)));
   }
 }
 
@@ -182,17 +185,19 @@ int runDesktop(const salon::app::Options& options) {
   if (bench) {
     if (options.benchSprites > 0) addCrowd(engine, options.benchSprites);
     FrameTimes frames;
-    double firstFrameMs = 0;
+    double firstFrameMs = 0, launchMs = -1;
     for (int i = 0; i < options.benchFrames; ++i) {
       const Clock::time_point t = Clock::now();
       frontend.pump(false);
       session.frame(options.dt);
       frontend.draw();
       frontend.present();
-      if (i == 0) firstFrameMs = msSince(kProcessStart);
+      if (i == 0) {
+        firstFrameMs = msSince(kProcessStart);
+        launchMs = sinceLaunchMs();
+      }
       else frames.ms.push_back(msSince(t));  // the first frame rasterizes everything
     }
-    const double launch = sinceLaunchMs();
     std::printf(
         "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d ui=%d particles=%zu draw_calls=%.1f\n"
         "bench: first_frame_ms=%.1f (since the program started) launch_to_first_frame_ms=%.1f\n"
@@ -200,7 +205,7 @@ int runDesktop(const salon::app::Options& options) {
         frontend.window().rendererName().c_str(), frontend.window().videoDriver().c_str(), frontend.window().view().w,
         frontend.window().view().h, frontend.scene().stats().sprites, frontend.scene().stats().maskedGroups,
         frontend.ui().elements(), frontend.particles().particleCount(),
-        static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launch,
+        static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launchMs,
         frames.ms.size(), frames.mean(), frames.pick(0.5), frames.pick(0.95), frames.pick(1.0));
     return 0;
   }

@@ -20,6 +20,7 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   if (!window_.open(options, error)) return false;
   SDL_Renderer* r = window_.renderer();
   painter_ = std::make_unique<Painter>(r);
+  if (window_.rendererName() == "software") painter_->setMaxPiece(128);
   sprites_ = std::make_unique<SpriteCache>(r, engine_.assets());
   texts_ = std::make_unique<TextCache>(r);
   scene_ = std::make_unique<SceneDrawer>(*painter_, *sprites_, particles_);

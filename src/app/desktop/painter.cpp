@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace salon::desktop {
 
@@ -27,10 +28,61 @@ void Painter::quad(SDL_Texture* texture, const std::array<glm::vec2, 4>& c, Tint
   use(texture);
   const SDL_Color col = tint.sdl();
   if (col.a == 0) return;
+  // Corners bottom-left, bottom-right, top-right, top-left; v grows downwards.
+  const glm::vec2 p0 = c[0] - origin_, across = c[1] - c[0], up = c[3] - c[0];
+  int nx = 1, ny = 1;
+  if (maxPiece_ > 0) {
+    nx = std::clamp(static_cast<int>(std::ceil(glm::length(across) / maxPiece_)), 1, 64);
+    ny = std::clamp(static_cast<int>(std::ceil(glm::length(up) / maxPiece_)), 1, 64);
+  }
+  // A grid of (nx + 1) x (ny + 1) points; a parallelogram, so the pieces are exact.
   const int base = static_cast<int>(vertices_.size());
-  const glm::vec2 t[4] = {{uv.x, uv.w}, {uv.z, uv.w}, {uv.z, uv.y}, {uv.x, uv.y}};
-  for (int i = 0; i < 4; ++i) vertices_.push_back({{c[i].x, c[i].y}, col, {t[i].x, t[i].y}});
-  for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+  for (int j = 0; j <= ny; ++j)
+    for (int i = 0; i <= nx; ++i) {
+      const float fx = static_cast<float>(i) / nx, fy = static_cast<float>(j) / ny;
+      const glm::vec2 p = p0 + across * fx + up * fy;
+      vertices_.push_back({{p.x, p.y}, col, {uv.x + (uv.z - uv.x) * fx, uv.w + (uv.y - uv.w) * fy}});
+    }
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const int a = base + j * (nx + 1) + i, b = a + 1, d = a + nx + 1, e = d + 1;
+      for (int k : {a, b, e, a, e, d}) indices_.push_back(k);
+    }
+}
+
+void Painter::triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+  auto len = [](const SDL_Vertex& u, const SDL_Vertex& v) {
+    return std::hypot(u.position.x - v.position.x, u.position.y - v.position.y);
+  };
+  const float ab = len(a, b), bc = len(b, c), ca = len(c, a);
+  if (maxPiece_ > 0 && depth < 12 && std::max({ab, bc, ca}) > maxPiece_) {
+    // Split the longest edge in two.
+    auto mid = [](const SDL_Vertex& u, const SDL_Vertex& v) {
+      SDL_Vertex m = u;
+      m.position = {(u.position.x + v.position.x) / 2, (u.position.y + v.position.y) / 2};
+      m.tex_coord = {(u.tex_coord.x + v.tex_coord.x) / 2, (u.tex_coord.y + v.tex_coord.y) / 2};
+      return m;
+    };
+    if (ab >= bc && ab >= ca) {
+      const SDL_Vertex m = mid(a, b);
+      triangle(a, m, c, depth + 1);
+      triangle(m, b, c, depth + 1);
+    } else if (bc >= ca) {
+      const SDL_Vertex m = mid(b, c);
+      triangle(a, b, m, depth + 1);
+      triangle(a, m, c, depth + 1);
+    } else {
+      const SDL_Vertex m = mid(c, a);
+      triangle(a, b, m, depth + 1);
+      triangle(m, b, c, depth + 1);
+    }
+    return;
+  }
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(c);
+  for (int k = 0; k < 3; ++k) indices_.push_back(base + k);
 }
 
 void Painter::fan(SDL_Texture* texture, const std::vector<glm::vec2>& points, const std::vector<glm::vec2>& uv,
@@ -39,13 +91,10 @@ void Painter::fan(SDL_Texture* texture, const std::vector<glm::vec2>& points, co
   use(texture);
   const SDL_Color col = tint.sdl();
   if (col.a == 0) return;
-  const int base = static_cast<int>(vertices_.size());
-  for (size_t i = 0; i < points.size(); ++i) vertices_.push_back({{points[i].x, points[i].y}, col, {uv[i].x, uv[i].y}});
-  for (size_t i = 1; i + 1 < points.size(); ++i) {
-    indices_.push_back(base);
-    indices_.push_back(base + static_cast<int>(i));
-    indices_.push_back(base + static_cast<int>(i) + 1);
-  }
+  auto vertex = [&](size_t i) {
+    return SDL_Vertex{{points[i].x - origin_.x, points[i].y - origin_.y}, col, {uv[i].x, uv[i].y}};
+  };
+  for (size_t i = 1; i + 1 < points.size(); ++i) triangle(vertex(0), vertex(i), vertex(i + 1), 0);
 }
 
 void Painter::flush() {

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "app/desktop/atlas.h"
 #include "app/desktop/raster.h"
 
 namespace salon::desktop {
@@ -24,9 +25,20 @@ class Painter {
   // A quad with corners bottom-left, bottom-right, top-right, top-left (as projectQuad
   // gives them), showing the texture rectangle u0..u1, v0..v1 (v down).
   void quad(SDL_Texture* texture, const std::array<glm::vec2, 4>& corners, Tint tint, glm::vec4 uv = {0, 0, 1, 1});
+  void quad(const Region& r, const std::array<glm::vec2, 4>& corners, Tint tint) { quad(r.texture, corners, tint, r.uv); }
   // A fan around polygon[0]; `uv` gives each point's texture coordinates.
   void fan(SDL_Texture* texture, const std::vector<glm::vec2>& points, const std::vector<glm::vec2>& uv, Tint tint);
   void flush();
+  // Subtracted from every point from now on: drawing into a target that holds only a
+  // part of the view.
+  void setOrigin(glm::vec2 origin) {
+    flush();
+    origin_ = origin;
+  }
+
+  // Pieces no bigger than this many pixels: SDL's software renderer overflows its
+  // texture interpolation on large textured triangles. 0: whole quads.
+  void setMaxPiece(float pixels) { maxPiece_ = pixels; }
 
   SDL_Renderer* renderer() const { return renderer_; }
   uint64_t drawCalls() const { return drawCalls_; }
@@ -34,8 +46,11 @@ class Painter {
 
  private:
   void use(SDL_Texture* texture);
+  void triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
+  glm::vec2 origin_{0};
+  float maxPiece_ = 0;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   uint64_t drawCalls_ = 0;

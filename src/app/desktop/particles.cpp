@@ -127,7 +127,7 @@ void ParticleLayer::draw(Painter& painter, SpriteCache& cache, const Projection&
   auto it = sims_.find(ps.lifeline().get());
   if (it == sims_.end() || it->second.sim.particles().empty()) return;
   const EmitterSettings s = EmitterSettings::of(ps);
-  SDL_Texture* tex = cache.shape(s.look);
+  const Region tex = cache.shape(s.look);
   if (!tex) return;
   const float ppu = proj.pixelsPerUnit();
   for (const Particle& p : it->second.sim.particles()) {

@@ -1,6 +1,7 @@
 #include "app/desktop/scene_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,10 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
 SceneDrawer::~SceneDrawer() {
   for (SDL_Texture*& t : targets_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [key, p] : masked_) {
+    if (p.keep) SDL_DestroyTexture(p.keep);
+    if (p.add) SDL_DestroyTexture(p.add);
+  }
 }
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
@@ -77,7 +82,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   for (size_t i = 0; i < items_.size();) {
     engine::SpriteRenderer& s = *items_[i].sprite;
     if (s.maskInteraction == engine::MaskInteraction::none) {
-      drawSprite(s, proj, false);
+      drawSprite(s, proj);
       ++i;
       continue;
     }
@@ -85,7 +90,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
     engine::SpriteMask* mask = s.mask.get();
     if (!mask || !mask->isActiveAndEnabled()) {
       // No mask to be inside of: nothing shows; outside of nothing: all of it shows.
-      if (!inside) drawSprite(s, proj, false);
+      if (!inside) drawSprite(s, proj);
       ++i;
       continue;
     }
@@ -97,16 +102,26 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   }
   for (engine::ParticleSystem* ps : worldParticles_) particles_.draw(painter_, cache_, proj, *ps);
   painter_.flush();
+  // Masked pictures of groups that were not drawn for a second go.
+  ++frame_;
+  for (auto it = masked_.begin(); it != masked_.end();) {
+    if (frame_ - it->second.lastUsed > 60) {
+      if (it->second.keep) SDL_DestroyTexture(it->second.keep);
+      if (it->second.add) SDL_DestroyTexture(it->second.add);
+      it = masked_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
-void SceneDrawer::drawSprite(const engine::SpriteRenderer& s, const Projection& proj, bool black) {
+void SceneDrawer::drawSprite(const engine::SpriteRenderer& s, const Projection& proj) {
   const auto quad = projectQuad(s.transform().worldMatrix(), s.size, proj);
   const glm::vec2 px = quadPixelSize(quad);
   if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return;  // edge-on or vanishing
-  SDL_Texture* tex = cache_.get(s.sprite.name, px);
+  const Region tex = cache_.get(s.sprite.name, px);
   if (!tex) return;
-  const Tint tint = black ? Tint{0, 0, 0, s.color.a} : Tint{s.color.r, s.color.g, s.color.b, s.color.a};
-  painter_.quad(tex, quad, tint);
+  painter_.quad(tex, quad, Tint{s.color.r, s.color.g, s.color.b, s.color.a});
   ++stats_.sprites;
 }
 
@@ -128,6 +143,20 @@ bool SceneDrawer::ensureTargets(int w, int h) {
   return true;
 }
 
+bool SceneDrawer::ensurePicture(MaskedPicture& p, int w, int h) {
+  if (p.keep && p.add && p.w == w && p.h == h) return true;
+  for (SDL_Texture** t : {&p.keep, &p.add}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!*t) return false;
+    SDL_SetTextureScaleMode(*t, SDL_ScaleModeNearest);
+  }
+  p.w = w;
+  p.h = h;
+  p.signature.clear();
+  return true;
+}
+
 void SceneDrawer::backToWindow(const ViewRect& view) {
   SDL_Renderer* r = painter_.renderer();
   SDL_SetRenderTarget(r, nullptr);
@@ -135,20 +164,44 @@ void SceneDrawer::backToWindow(const ViewRect& view) {
   SDL_RenderSetViewport(r, &v);
 }
 
+namespace {
+template <class T>
+void put(std::string& sig, const T& v) {
+  sig.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+}  // namespace
+
 // SDL_Renderer has no stencil and the software renderer takes only the standard blend
 // modes, so the mask is applied with those alone. With m the mask's coverage, A the
 // sprites' combined alpha and P their colour premultiplied by it:
 //   screen = screen * (1 - A*m) + P*m
-// X = (1 - A) (sprites drawn black over white), X *= m, X += 1 - m   ->  1 - A*m
-// Y = P (sprites drawn over black), Y *= m                            ->  P*m
-// then screen *= X (MOD) and screen += Y (ADD). Outside a mask is the same with m
-// and 1 - m swapped. Only the rectangle the sprites cover is touched.
+// keep = (1 - A) (sprites drawn black over white), keep *= m, keep += 1 - m  ->  1 - A*m
+// add = P (sprites drawn over black), add *= m                                ->  P*m
+// then screen *= keep (MOD) and screen += add (ADD). Outside a mask is the same with m
+// and 1 - m swapped. Only the rectangle the sprites cover is touched, and the two
+// pictures are kept while nothing in the group moves or changes: switching render
+// targets is what costs, so a still group costs two copies a frame.
 void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside,
                              const Projection& proj, const ViewRect& view) {
+  struct Placed {
+    const engine::SpriteRenderer* sprite;
+    std::array<glm::vec2, 4> quad;
+    Region picture;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(group.size());
   const glm::vec4 viewBox{0, 0, view.w, view.h};
   glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
-  for (const Item& it : group)
-    box = unite(box, quadBounds(projectQuad(it.sprite->transform().worldMatrix(), it.sprite->size, proj)));
+  for (const Item& it : group) {
+    const auto quad = projectQuad(it.sprite->transform().worldMatrix(), it.sprite->size, proj);
+    const glm::vec2 px = quadPixelSize(quad);
+    if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) continue;
+    const Region picture = cache_.get(it.sprite->sprite.name, px);
+    if (!picture) continue;
+    placed.push_back({it.sprite, quad, picture});
+    box = unite(box, quadBounds(quad));
+  }
+  if (placed.empty()) return;
   const auto maskQuad = projectQuad(mask.transform().worldMatrix(), mask.size, proj);
   if (inside) box = intersect(box, quadBounds(maskQuad));
   box = intersect(box, viewBox);
@@ -156,57 +209,89 @@ void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::Sprit
   const SDL_Rect R{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
                    static_cast<int>(std::ceil(box.z) - std::floor(box.x)),
                    static_cast<int>(std::ceil(box.w) - std::floor(box.y))};
+  const SDL_Rect local{0, 0, R.w, R.h};
 
   painter_.flush();
-  SDL_Texture* maskTex = mask.sprite.empty() ? cache_.white() : cache_.get(mask.sprite.name, quadPixelSize(maskQuad), true);
-  if (!ensureTargets(view.w, view.h) || !maskTex) {
-    if (!maskTex && inside) return;  // an unusable mask picture covers nothing
-    for (const Item& it : group) drawSprite(*it.sprite, proj, false);
+  const Region maskTex =
+      mask.sprite.empty() ? cache_.white() : cache_.get(mask.sprite.name, quadPixelSize(maskQuad), true);
+  auto unmasked = [&] {
+    for (const Placed& p : placed) {
+      const engine::Color& c = p.sprite->color;
+      painter_.quad(p.picture, p.quad, Tint{c.r, c.g, c.b, c.a});
+    }
+    stats_.sprites += static_cast<int>(placed.size());
+  };
+  if (!maskTex) {
+    if (!inside) unmasked();  // an unusable mask picture covers nothing
+    return;
+  }
+  MaskedPicture& pic = masked_[GroupKey{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()}];
+  pic.lastUsed = frame_;
+  if (!ensureTargets(view.w, view.h) || !ensurePicture(pic, R.w, R.h)) {
+    unmasked();
     return;
   }
   ++stats_.maskedGroups;
+  stats_.sprites += static_cast<int>(placed.size());
+
+  // Everything the picture depends on.
+  std::string sig;
+  put(sig, R);
+  put(sig, maskTex.texture);
+  put(sig, maskTex.uv);
+  put(sig, maskQuad);
+  for (const Placed& p : placed) {
+    put(sig, p.picture.texture);
+    put(sig, p.picture.uv);
+    put(sig, p.quad);
+    put(sig, p.sprite->color);
+  }
   SDL_Renderer* r = painter_.renderer();
-  auto begin = [&](SDL_Texture* target, Uint8 grey) {
-    SDL_SetRenderTarget(r, target);
-    SDL_RenderSetClipRect(r, &R);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, grey, grey, grey, 255);
-    SDL_RenderFillRect(r, &R);
-  };
-  auto copy = [&](SDL_Texture* from, SDL_BlendMode mode) {
+  auto copy = [&](SDL_Texture* from, const SDL_Rect* src, const SDL_Rect* dst, SDL_BlendMode mode) {
     SDL_SetTextureBlendMode(from, mode);
-    SDL_RenderCopy(r, from, &R, &R);
+    SDL_RenderCopy(r, from, src, dst);
   };
-  SDL_Texture* cover = targets_[0];  // m
-  SDL_Texture* uncover = targets_[1];  // 1 - m
-  SDL_Texture* x = targets_[2];
-  SDL_Texture* y = targets_[3];
+  if (sig != pic.signature) {
+    ++stats_.maskedRebuilds;
+    auto begin = [&](SDL_Texture* target, const SDL_Rect& area, Uint8 grey) {
+      SDL_SetRenderTarget(r, target);
+      SDL_RenderSetClipRect(r, &area);
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r, grey, grey, grey, 255);
+      SDL_RenderFillRect(r, &area);
+    };
+    SDL_Texture* cover = targets_[0];    // m
+    SDL_Texture* uncover = targets_[1];  // 1 - m
+    begin(cover, R, 0);
+    painter_.quad(maskTex, maskQuad, Tint{1, 1, 1, 1});
+    painter_.flush();
+    begin(uncover, R, 255);
+    painter_.quad(maskTex, maskQuad, Tint{0, 0, 0, 1});
+    painter_.flush();
+    if (!inside) std::swap(cover, uncover);
 
-  begin(cover, 0);
-  painter_.quad(maskTex, maskQuad, Tint{1, 1, 1, 1});
-  painter_.flush();
-  begin(uncover, 255);
-  painter_.quad(maskTex, maskQuad, Tint{0, 0, 0, 1});
-  painter_.flush();
-  if (!inside) std::swap(cover, uncover);
+    painter_.setOrigin({R.x, R.y});
+    begin(pic.keep, local, 255);
+    for (const Placed& p : placed) painter_.quad(p.picture, p.quad, Tint{0, 0, 0, p.sprite->color.a});
+    painter_.flush();
+    copy(cover, &R, &local, SDL_BLENDMODE_MOD);
+    copy(uncover, &R, &local, SDL_BLENDMODE_ADD);
 
-  begin(x, 255);
-  for (const Item& it : group) drawSprite(*it.sprite, proj, true);
-  painter_.flush();
-  copy(cover, SDL_BLENDMODE_MOD);
-  copy(uncover, SDL_BLENDMODE_ADD);
-
-  begin(y, 0);
-  for (const Item& it : group) drawSprite(*it.sprite, proj, false);
-  painter_.flush();
-  copy(cover, SDL_BLENDMODE_MOD);
+    begin(pic.add, local, 0);
+    for (const Placed& p : placed) {
+      const engine::Color& c = p.sprite->color;
+      painter_.quad(p.picture, p.quad, Tint{c.r, c.g, c.b, c.a});
+    }
+    painter_.flush();
+    copy(cover, &R, &local, SDL_BLENDMODE_MOD);
+    painter_.setOrigin({0, 0});
+    SDL_RenderSetClipRect(r, nullptr);
+    backToWindow(view);
+    pic.signature = std::move(sig);
+  }
   SDL_RenderSetClipRect(r, nullptr);
-
-  backToWindow(view);
-  SDL_RenderSetClipRect(r, nullptr);
-  copy(x, SDL_BLENDMODE_MOD);
-  copy(y, SDL_BLENDMODE_ADD);
-  stats_.sprites -= static_cast<int>(group.size());  // counted twice above
+  copy(pic.keep, &local, &R, SDL_BLENDMODE_MOD);
+  copy(pic.add, &local, &R, SDL_BLENDMODE_ADD);
 }
 
 }  // namespace salon::desktop

@@ -2,6 +2,9 @@
 // The world: camera background, sprites in (order, hierarchy) order with their full
 // transforms, sprite masks, and world particles on top.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -40,6 +43,7 @@ class SceneDrawer {
   struct Stats {
     int sprites = 0;
     int maskedGroups = 0;
+    int maskedRebuilds = 0;  // groups whose masked picture had to be made again this frame
   };
   const Stats& stats() const { return stats_; }
 
@@ -49,10 +53,21 @@ class SceneDrawer {
     int order;
     uint32_t seq;
   };
-  void drawSprite(const engine::SpriteRenderer& s, const Projection& proj, bool black);
+  // A masked group's picture, kept while the group does not change (see drawMasked).
+  struct MaskedPicture {
+    std::string signature;
+    SDL_Texture* keep = nullptr;  // what stays of the view below: 1 - coverage
+    SDL_Texture* add = nullptr;   // what is added: colour times coverage
+    int w = 0, h = 0;
+    uint64_t lastUsed = 0;
+  };
+  using GroupKey = std::tuple<const void*, bool, const void*>;  // mask, inside, first sprite
+
+  void drawSprite(const engine::SpriteRenderer& s, const Projection& proj);
   void drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside, const Projection& proj,
                   const ViewRect& view);
   bool ensureTargets(int w, int h);
+  bool ensurePicture(MaskedPicture& p, int w, int h);
   void backToWindow(const ViewRect& view);
 
   Painter& painter_;
@@ -60,8 +75,10 @@ class SceneDrawer {
   const ParticleLayer& particles_;
   std::vector<Item> items_;
   std::vector<engine::ParticleSystem*> worldParticles_;
-  SDL_Texture* targets_[4] = {};  // mask coverage, its complement, sprites' transparency, sprites' colour
+  SDL_Texture* targets_[2] = {};  // scratch: mask coverage and its complement
   int targetW_ = 0, targetH_ = 0;
+  std::map<GroupKey, MaskedPicture> masked_;
+  uint64_t frame_ = 0;
   bool targetsFailed_ = false;
   Stats stats_;
 };

@@ -13,33 +13,66 @@ namespace salon::desktop {
 
 namespace {
 constexpr const char* kEmojiPrefix = "emoji:";
-// Textures unused for this many frames go; sooner when the cache is over budget.
+// Pictures unused for this many frames go; sooner when the cache is over budget.
 constexpr uint64_t kKeepFrames = 600;
 constexpr uint64_t kKeepFramesOverBudget = 30;
 constexpr size_t kBudgetBytes = 96u << 20;
+constexpr size_t kMaxPages = 12;  // 4 MB each
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets) : renderer_(renderer), assets_(assets) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
     maxSize_ = std::min({kMaxRasterSize, info.max_texture_width, info.max_texture_height});
-  Pixels one;
-  one.w = one.h = 1;
-  one.argb = {0xffffffffu};
-  white_ = makeTexture(renderer_, one);
 }
 
-SpriteCache::~SpriteCache() {
-  clear();
-  if (white_) SDL_DestroyTexture(white_);
-}
+SpriteCache::~SpriteCache() { clear(); }
 
 void SpriteCache::clear() {
-  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+  for (auto& [key, e] : entries_) free(e);
   entries_.clear();
-  for (auto& [s, t] : shapes_) SDL_DestroyTexture(t);
+  for (auto& [shape, e] : shapes_) free(e);
   shapes_.clear();
+  free(white_);
+  pages_.clear();
   bytes_ = 0;
+}
+
+bool SpriteCache::place(const Pixels& p, Entry& e) {
+  if (p.w <= AtlasPage::kLargest && p.h <= AtlasPage::kLargest) {
+    for (auto& page : pages_)
+      if (Region r = page->add(p)) {
+        e.region = r;
+        e.page = page.get();
+        return true;
+      }
+    if (pages_.size() < kMaxPages) {
+      auto page = std::make_unique<AtlasPage>(renderer_);
+      if (page->ok()) {
+        Region r = page->add(p);
+        pages_.push_back(std::move(page));
+        if (r) {
+          e.region = r;
+          e.page = pages_.back().get();
+          return true;
+        }
+      }
+    }
+  }
+  SDL_Texture* t = makeTexture(renderer_, p);
+  if (!t) return false;
+  e.region = {t, {0, 0, 1, 1}};
+  e.page = nullptr;
+  return true;
+}
+
+void SpriteCache::free(Entry& e) {
+  if (e.page)
+    e.page->release();
+  else if (e.region.texture)
+    SDL_DestroyTexture(e.region.texture);
+  e.region = {};
+  e.page = nullptr;
 }
 
 void SpriteCache::reportOnce(const std::string& name, const std::string& what) {
@@ -78,8 +111,8 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   return p;
 }
 
-SDL_Texture* SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
-  if (name.empty()) return white_;
+Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
+  if (name.empty()) return this->white();
   const int w = std::min(maxSize_, sizeBucket(pixels.x));
   const int h = std::min(maxSize_, sizeBucket(pixels.y));
   std::string key = name;
@@ -90,30 +123,39 @@ SDL_Texture* SpriteCache::get(const std::string& name, glm::vec2 pixels, bool wh
   if (white) key += "|w";
   auto it = entries_.find(key);
   if (it == entries_.end()) {
-    if (reported_.count(name)) return nullptr;
+    if (reported_.count(name)) return {};
     Pixels p = rasterize(name, w, h);
-    if (p.empty()) return nullptr;
+    if (p.empty()) return {};
     if (white) p = whiteSilhouette(p);
-    SDL_Texture* t = makeTexture(renderer_, p);
-    if (!t) {
+    Entry e;
+    if (!place(p, e)) {
       reportOnce(name, std::string("cannot make a texture: ") + SDL_GetError());
-      return nullptr;
+      return {};
     }
     ++rasterized_;
-    Entry e{t, static_cast<size_t>(p.w) * p.h * 4, frame_};
+    e.bytes = static_cast<size_t>(p.w) * p.h * 4;
     bytes_ += e.bytes;
     it = entries_.emplace(std::move(key), e).first;
   }
   it->second.lastUsed = frame_;
-  return it->second.texture;
+  return it->second.region;
 }
 
-SDL_Texture* SpriteCache::shape(Shape s) {
+Region SpriteCache::white() {
+  if (!white_.region && place(Pixels{4, 4, std::vector<uint32_t>(16, 0xffffffffu)}, white_)) {
+    // Sampled only in its middle, so that filtering sees nothing but white.
+    const glm::vec2 a = white_.region.map({0.375f, 0.375f}), b = white_.region.map({0.625f, 0.625f});
+    white_.region.uv = {a.x, a.y, b.x, b.y};
+  }
+  return white_.region;
+}
+
+Region SpriteCache::shape(Shape s) {
   auto it = shapes_.find(s);
-  if (it != shapes_.end()) return it->second;
-  SDL_Texture* t = makeTexture(renderer_, renderShape(s, 64));
-  shapes_[s] = t;
-  return t;
+  if (it != shapes_.end()) return it->second.region;
+  Entry& e = shapes_[s];
+  place(renderShape(s, 64), e);
+  return e.region;
 }
 
 void SpriteCache::endFrame() {
@@ -122,8 +164,8 @@ void SpriteCache::endFrame() {
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > keep) {
-      SDL_DestroyTexture(it->second.texture);
       bytes_ -= it->second.bytes;
+      free(it->second);
       it = entries_.erase(it);
     } else {
       ++it;
@@ -131,6 +173,6 @@ void SpriteCache::endFrame() {
   }
 }
 
-SpriteCache::Stats SpriteCache::stats() const { return {rasterized_, entries_.size(), bytes_}; }
+SpriteCache::Stats SpriteCache::stats() const { return {rasterized_, entries_.size(), pages_.size(), bytes_}; }
 
 }  // namespace salon::desktop

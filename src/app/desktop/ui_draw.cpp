@@ -76,7 +76,7 @@ void UiDrawer::drawImage(const engine::Image& img, const Projection& proj) {
   const auto quad = projectQuad(m, img.size, proj);
   const glm::vec2 px = quadPixelSize(quad);
   if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return;
-  SDL_Texture* tex = img.sprite.empty() ? cache_.white() : cache_.get(img.sprite.name, px);
+  const Region tex = img.sprite.empty() ? cache_.white() : cache_.get(img.sprite.name, px);
   if (!tex) return;
   const Tint tint{c.r, c.g, c.b, c.a};
   ++elements_;
@@ -87,13 +87,15 @@ void UiDrawer::drawImage(const engine::Image& img, const Projection& proj) {
   }
   const std::vector<glm::vec2> uv = fillPolygon(fillOf(img.fillMethod), amount);
   if (uv.size() < 3) return;
-  std::vector<glm::vec2> points;
+  std::vector<glm::vec2> points, texels;
   points.reserve(uv.size());
+  texels.reserve(uv.size());
   for (const glm::vec2& t : uv) {
     const glm::vec4 w = m * glm::vec4((t.x - 0.5f) * img.size.x, (0.5f - t.y) * img.size.y, 0, 1);
     points.push_back(proj.toView({w.x, w.y}));
+    texels.push_back(tex.map(t));
   }
-  painter_.fan(tex, points, uv, tint);
+  painter_.fan(tex.texture, points, texels, tint);
 }
 
 void UiDrawer::drawText(const engine::Text& text, const Projection& proj) {

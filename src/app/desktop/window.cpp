@@ -29,6 +29,8 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   // Touch arrives as finger events; without this it would come twice, also as a mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Naming a render driver turns SDL's command batching off unless asked for.
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   if (o.offscreen) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
@@ -171,8 +173,12 @@ void Window::beginFrame(float aspect) {
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
-  SDL_RenderClear(renderer_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (view_.w != ow || view_.h != oh) {  // bars to paint; else the view covers it all
+    SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
+    SDL_RenderClear(renderer_);
+  }
   const SDL_Rect v{view_.x, view_.y, view_.w, view_.h};
   SDL_RenderSetViewport(renderer_, &v);
 }

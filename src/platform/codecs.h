@@ -1,5 +1,7 @@
 #pragma once
 // Field codecs: how each field type is read from scene files and scripts and shown.
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -55,8 +57,11 @@ struct Codec<N> {
     double v = 0;
     if (auto err = codec::parseNumber(t, v); !err.empty()) return err;
     if constexpr (std::is_integral_v<N>) {
-      if (v != static_cast<double>(static_cast<long long>(v)))
-        return "expected a whole number, got " + std::string(t);
+      if (v != std::floor(v)) return "expected a whole number, got " + std::string(t);
+      // Casting a double the type cannot hold is undefined.
+      if (!(v >= static_cast<double>(std::numeric_limits<N>::min()) &&
+            v < static_cast<double>(std::numeric_limits<N>::max()) + 1.0))
+        return "whole number out of range: " + std::string(t);
     }
     *static_cast<N*>(f) = static_cast<N>(v);
     return {};

@@ -152,7 +152,7 @@ SceneFileResult parseSceneText(World& world, const Assets& assets, const std::st
     std::string where;
     try {
       (void)json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // out_of_range too: a number beyond a double
       where = std::string(": ") + e.what();
     }
     SceneFileResult r;

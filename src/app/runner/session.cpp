@@ -1,5 +1,6 @@
 #include "app/runner/session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -663,8 +664,9 @@ Session::Task Session::runCommands() {
           co_return;
         }
         const glm::vec2 from = pointer_;
+        // Clamped before the cast: `move X Y 1e300` would not fit a long long.
         const long long steps =
-            c.hasSeconds ? std::max(1LL, static_cast<long long>(std::ceil(c.seconds / dt_ - kTimeTolerance))) : 1;
+            c.hasSeconds ? static_cast<long long>(std::clamp(std::ceil(c.seconds / dt_ - kTimeTolerance), 1.0, 1e15)) : 1;
         for (long long i = 1; i <= steps; ++i) {
           const float k = static_cast<float>(static_cast<double>(i) / static_cast<double>(steps));
           setPointer(from + (to - from) * k, held_);

@@ -1,0 +1,81 @@
+// Inputs the fuzzers found (fuzz/): each once broke the loader or the codecs.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/codecs.h"
+#include "platform/engine.h"
+#include "platform/scene_file.h"
+#include "support/temp_data.h"
+
+using namespace engine;
+using testing_support::TempData;
+
+namespace {
+
+struct NoContext : ValueContext {
+  Object* objectById(const std::string&) override { return nullptr; }
+  Object* objectByName(const std::string&) override { return nullptr; }
+  bool hasSprite(const std::string&) override { return false; }
+  bool hasClip(const std::string&) override { return false; }
+  std::string checkOperation(Object&, const std::string&, const std::string&) override { return ""; }
+};
+
+}  // namespace
+
+// A number beyond a double made the second, exception-raising parse (the one that finds
+// the position of the fault) throw out of the loader.
+TEST(FuzzFound, SceneFileWithANumberBeyondADoubleIsRefusedWithItsPosition) {
+  TempData data;
+  Engine e(EngineConfig{data.path()});
+  const char* texts[] = {
+      R"({"objects": [{"id": "a", "position": 1e390, 0]}]})",
+      R"({"objects": [{"id": "a", "position": [-1e400, 0, 0]}]})",
+      R"({"objects": [{"id": "a", "components": [{"type": "Camera", "halfHeight": 1e99999}]}]})",
+  };
+  for (const char* text : texts) {
+    SceneFileResult r;
+    ASSERT_NO_THROW(r = parseSceneText(e.world(), e.assets(), "big.json", text)) << text;
+    EXPECT_TRUE(r.roots.empty()) << text;
+    EXPECT_EQ(r.error.rfind("scene file \"big.json\": not valid JSON: ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find("number overflow"), std::string::npos) << r.error;
+  }
+}
+
+// A whole number from a script went through a cast to long long and then to the
+// field's type: past either range that cast is undefined (and on x86 gave INT_MIN).
+TEST(FuzzFound, ScriptWholeNumbersOutsideTheFieldTypeAreRefused) {
+  struct Case {
+    const char* text;
+    bool accepted;
+    long long value;  // when accepted
+  };
+  const std::vector<Case> intCases{
+      {"2147483647", true, 2147483647},   {"-2147483648", true, -2147483648LL},
+      {"2147483648", false, 0},           {"-2147483649", false, 0},
+      {"3000000000", false, 0},           {"1e300", false, 0},
+      {"-1e300", false, 0},               {"inf", false, 0},
+      {"nan", false, 0},                  {"1.5", false, 0},
+      {"+7", true, 7},
+  };
+  NoContext ctx;
+  for (const Case& k : intCases) {
+    int field = 42;
+    const std::string err = Codec<int>::codec.fromText(&field, k.text, ctx);
+    EXPECT_EQ(err.empty(), k.accepted) << k.text << ": " << err;
+    EXPECT_EQ(field, k.accepted ? k.value : 42) << k.text;
+  }
+  // Wider and unsigned types have their own edges.
+  long long wide = 1;
+  EXPECT_NE(Codec<long long>::codec.fromText(&wide, "9223372036854775808", ctx), "");
+  EXPECT_EQ(Codec<long long>::codec.fromText(&wide, "-9223372036854775808", ctx), "");
+  EXPECT_EQ(wide, std::numeric_limits<long long>::min());
+  unsigned u = 5;
+  EXPECT_NE(Codec<unsigned>::codec.fromText(&u, "-1", ctx), "");
+  EXPECT_NE(Codec<unsigned>::codec.fromText(&u, "4294967296", ctx), "");
+  EXPECT_EQ(Codec<unsigned>::codec.fromText(&u, "4294967295", ctx), "");
+  EXPECT_EQ(u, 4294967295u);
+  uint8_t small = 1;
+  EXPECT_NE(Codec<uint8_t>::codec.fromText(&small, "256", ctx), "");
+  EXPECT_EQ(small, 1);
+}

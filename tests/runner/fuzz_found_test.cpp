@@ -1,0 +1,49 @@
+// Scripts the fuzzers found (fuzz/): each once broke the runner.
+#include <gtest/gtest.h>
+
+#include "app/runner/session.h"
+
+using namespace salon::app;
+
+namespace {
+
+Options sampleScene() {
+  Options o;
+  o.store = ":memory:";
+  o.scene = "sample";
+  o.sceneDirs = {SALON_TEST_DIR "/data/scenes"};
+  return o;
+}
+
+}  // namespace
+
+// The number of pointer steps was a double cast to long long: `move X Y 1e300` was
+// undefined and, on x86, became one step straight to the target. A move that long now
+// just goes on, a tiny step a frame, like `wait 1e300`.
+TEST(FuzzFound, MoveOverMoreFramesThanALongLongHoldsKeepsMoving) {
+  struct Case {
+    const char* script;
+    int frames;  // frames the move runs (up to kWatch)
+  };
+  constexpr int kWatch = 6;
+  const std::vector<Case> cases{
+      {"move 1 1 0.05", 3},
+      {"move 1 1 1e300", kWatch},
+      {"move by 2 0 1e300", kWatch},
+      {"move Box 1e30", kWatch},
+      {"dt 0.001\nmove 1 1 1e19", kWatch},
+  };
+  for (const Case& k : cases) {
+    Session s(sampleScene());
+    s.output = [](const std::string&) {};
+    ASSERT_TRUE(s.setScript(k.script)) << k.script;
+    const glm::vec2 start = s.engine().screenSize() * 0.5f;
+    int frames = 0;
+    while (frames < kWatch && s.stepScript()) ++frames;
+    EXPECT_EQ(frames, k.frames) << k.script << ": " << s.outcome().message;
+    if (k.frames == kWatch) {
+      EXPECT_EQ(s.outcome().status, ScriptStatus::Running) << k.script;
+      EXPECT_LT(glm::length(s.pointerScreen() - start), 1.0f) << k.script;
+    }
+  }
+}

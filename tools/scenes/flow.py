@@ -11,6 +11,8 @@ import json
 import pathlib
 import sys
 
+import ads_scene_parts as ads
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "scenes"
 
@@ -168,6 +170,7 @@ def main_scene():
                       name="privacyBtn"),
         obj("playSound", "playBtnSound", components=[sound("click")]),
         obj(ctrl, "mainSceneScript", components=[{"type": c}]),
+        *ads.main_objects(),
     ]
 
 
@@ -197,6 +200,7 @@ def selection_scene():
                                        "selectionBtnsFun", n, order=3, scale=0.92, name=f"hand_{n}"))
         panels.append(obj(f"panel{p + 1}", f"panel_{p + 1}", (PANEL_X[p], PANEL_Y), children=hands,
                           components=[sprite(f"selection/panel_card_{p + 1}", (7, 5.6), 2)]))
+    ads.lock_hand(panels[1]["children"][1])  # hand_4 waits for a rewarded video
     return [
         camera(),
         obj("bg", "background", components=[sprite("selection/background", (15, 10), 0)]),
@@ -219,6 +223,7 @@ def selection_scene():
             "scrollingSound": ref("scroll", "AudioSource"),
             "clickSound": ref("click", "AudioSource"),
         }]),
+        *ads.selection_objects(),
     ]
 
 

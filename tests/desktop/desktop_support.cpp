@@ -24,7 +24,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
+// Mesa's shader cache and SDL's sound probe write under these: keep them in the build folder.
+std::map<std::string, std::string> withScratchHome(std::map<std::string, std::string> env) {
+  const std::string cache = SALON_DESKTOP_XDG_DIR "/xdg-cache", runtime = SALON_DESKTOP_XDG_DIR "/xdg-run";
+  std::filesystem::create_directories(cache);
+  std::filesystem::create_directories(runtime);
+  chmod(runtime.c_str(), 0700);
+  env.try_emplace("XDG_CACHE_HOME", cache);
+  env.try_emplace("XDG_RUNTIME_DIR", runtime);
+  return env;
+}
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& requested) {
+  const std::map<std::string, std::string> changes = withScratchHome(requested);
   std::vector<std::string> out;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;

@@ -95,6 +95,11 @@ class UnderXvfb : public testing::Test {
     more["WAYLAND_DISPLAY"] = "";
     more["SDL_VIDEODRIVER"] = "";
     if (!more.count("SDL_AUDIODRIVER")) more["SDL_AUDIODRIVER"] = "dummy";
+    // In sanitizer builds: Mesa frees its GL driver by unloading it, which leaves the
+    // leak checker unable to say whose memory it was. Our own code is leak-checked by
+    // the offscreen tests, in this program and in the child without a display.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     return more;
   }
   static Xvfb* server_;

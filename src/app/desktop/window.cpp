@@ -34,6 +34,8 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   if (o.offscreen) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    // The window's pixels stay in memory: no GL driver behind them, loaded for nothing.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   } else {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");  // SDL_RENDER_DRIVER in the environment still wins
   }

@@ -68,6 +68,8 @@ class AdEvent {
   bool has(int id) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id && e.live(); });
   }
+  // Every subscription held, including those whose owner is gone (dropped at the next raise).
+  size_t held() const { return entries_.size(); }
   // Subscribers whose owner (if any) is still alive.
   size_t size() const {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live(); }));

@@ -1,0 +1,368 @@
+// The ad manager on the test networks: start-up, banners, interstitials with their retries
+// and delays, the video network's ad, the mediation order and the primary rewarded video.
+#include "ads_fixture.h"
+
+using namespace ads_test;
+using engine::BannerPlace;
+using engine::BannerSize;
+using salon::AdsManager;
+using salon::BannerPosition;
+using salon::DravikAds;
+
+namespace {
+
+class AdsManagerTest : public AdsTest {
+ protected:
+  // The ad object, started (its first frame has run).
+  AdsManager& started() {
+    AdsManager& m = addAdObject();
+    frames(1);
+    return m;
+  }
+  std::vector<std::string> traceTexts(size_t from = 0) const {
+    std::vector<std::string> out;
+    for (size_t i = from; i < trace.size(); ++i) out.push_back(trace[i].text);
+    return out;
+  }
+};
+
+TEST_F(AdsManagerTest, StartUpRequestsInOrderAndKeepsTheFirstBannerHidden) {
+  addAdObject();
+  EXPECT_TRUE(trace.empty()) << "nothing is requested before the ad object's first frame";
+  frames(1);
+  EXPECT_EQ(traceTexts(), (std::vector<std::string>{
+                              "primary: initialise, app \"app-A\"",
+                              "video: initialise, game \"game-T\", test mode off",
+                              "primary interstitial #1 \"inter-A\": create",
+                              "primary interstitial #1 \"inter-A\": load, child-directed",
+                              "secondary interstitial #1 \"m-inter\": create",
+                              "secondary interstitial #1 \"m-inter\": register with \"AdObject\"",
+                              "secondary interstitial #1 \"m-inter\": load",
+                              "primary banner #2 \"banner-A\": create standard at top-left",
+                              "primary banner #2 \"banner-A\": load, child-directed",
+                              "primary banner #2 \"banner-A\": hide",
+                          }));
+  EXPECT_EQ(AdsManager::rewardBasedVideo, ads().primary().rewardedVideo());
+  EXPECT_FALSE(ads().primary().rewardedVideo()->isLoaded());
+  run(2);
+  EXPECT_EQ(traced("primary rewarded video"), 0u) << "no rewarded video is requested at start-up";
+  EXPECT_EQ(traced("primary banner #2 \"banner-A\": event loaded, kept hidden"), 1u);
+  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_EQ(logs.count("HandleAdLoaded event received"), 1u);
+  EXPECT_EQ(logs.count("Interstitial ad loaded."), 1u);
+  EXPECT_TRUE(AdsManager::instance->isLoaded);
+}
+
+TEST_F(AdsManagerTest, ADuplicateAdObjectGoesAtOnceAndRequestsNothing) {
+  AdsManager& first = started();
+  run(1);
+  const size_t mark = trace.size();
+  addAdObject();
+  frames(2);
+  EXPECT_EQ(AdsManager::instance.get(), &first);
+  EXPECT_EQ(e.world().countNamed("AdObject"), 1u);
+  EXPECT_EQ(traceTexts(mark), std::vector<std::string>{}) << traceDump();
+}
+
+TEST_F(AdsManagerTest, HidingBeforeStartUpDoesNothing) {
+  AdsManager& m = addAdObject();  // created; its start-up waits for the first frame
+  m.Hide_Banner();
+  m.Hide_Marvo_Banner();
+  DravikAds::instance->Default_Hide_Banner();
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(logs.lines.empty());
+  EXPECT_FALSE(AdsManager::bannerView);
+  EXPECT_FALSE(m.adView);
+}
+
+TEST_F(AdsManagerTest, EachPlacedBannerReplacesTheCurrentOneAtItsPlaceAndSize) {
+  AdsManager& m = started();
+  struct Case {
+    void (AdsManager::*op)();
+    BannerSize size;
+    BannerPlace place;
+  };
+  const Case cases[] = {
+      {&AdsManager::Banner_Top_Smart, BannerSize::Smart, BannerPlace::Top},
+      {&AdsManager::Banner_Bottom_Smart, BannerSize::Smart, BannerPlace::Bottom},
+      {&AdsManager::Banner_Top_Left, BannerSize::Standard, BannerPlace::TopLeft},
+      {&AdsManager::Banner_Top_Center, BannerSize::Standard, BannerPlace::Top},
+      {&AdsManager::Banner_Top_Right, BannerSize::Standard, BannerPlace::TopRight},
+      {&AdsManager::Banner_Bottom_Left, BannerSize::Standard, BannerPlace::BottomLeft},
+      {&AdsManager::Banner_Bottom_Center, BannerSize::Standard, BannerPlace::Bottom},
+      {&AdsManager::Banner_Bottom_Right, BannerSize::Standard, BannerPlace::BottomRight},
+  };
+  for (const Case& c : cases) {
+    auto before = AdsManager::bannerView;
+    (m.*c.op)();
+    ASSERT_NE(AdsManager::bannerView, before);
+    EXPECT_TRUE(before->hidden()) << "the previous banner is hidden first";
+    EXPECT_TRUE(ads().banners().empty()) << "nothing until the new one has loaded";
+    run(0.5);
+    auto on = ads().banners();
+    ASSERT_EQ(on.size(), 1u) << engine::bannerPlaceName(c.place);
+    const auto box = engine::adlayout::primaryBanner(c.size, c.place);
+    EXPECT_EQ(on[0].center, box.center) << engine::bannerPlaceName(c.place);
+    EXPECT_EQ(on[0].size, box.size) << engine::bannerPlaceName(c.place);
+  }
+  m.Hide_Banner();
+  m.Hide_Banner();  // the view stays current: hidden again
+  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_TRUE(AdsManager::bannerView);
+}
+
+TEST_F(AdsManagerTest, TheHandSelectionAsksForTheStandardBannerAtTheTopLeft) {
+  started();
+  run(1);
+  DravikAds::instance->ShowBanner(BannerPosition::TopLeft);
+  run(0.5);
+  auto on = ads().banners();
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(on[0].center, engine::adlayout::primaryBanner(BannerSize::Standard, BannerPlace::TopLeft).center);
+  EXPECT_EQ(on[0].sender.id, AdsManager::bannerView->sender().id);
+  EXPECT_NE(on[0].sender.id, 2) << "not the hidden start-up banner";
+}
+
+TEST_F(AdsManagerTest, ASecondaryBannerReplacesOneStillLoadingAndDisposingTwiceIsHarmless) {
+  AdsManager& m = started();
+  m.Hide_Marvo_Banner();  // none yet: nothing
+  m.ShowMediationBanner_Top();
+  auto first = m.adView;
+  frames(3);
+  m.ShowMediationBanner_Bottom();  // the first is still loading
+  EXPECT_TRUE(first->disposed());
+  run(0.6);
+  EXPECT_EQ(logs.count("Banner loaded."), 1u) << "the disposed one delivers nothing";
+  EXPECT_EQ(logs.count("Banner logged impression."), 1u);
+  auto on = ads().banners();
+  ASSERT_EQ(on.size(), 1u);
+  EXPECT_EQ(on[0].center, engine::adlayout::secondaryBanner(engine::BannerEdge::Bottom).center);
+  auto current = m.adView;
+  m.Hide_Marvo_Banner();
+  m.Hide_Marvo_Banner();
+  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_EQ(m.adView, current) << "the reference stays after disposal";
+  EXPECT_EQ(traced("dispose again, nothing to do"), 1u);
+  // A primary banner and a secondary one can be up together: only the facade keeps them apart.
+  m.Banner_Top_Left();
+  m.Marvo_Banner_Bottom();
+  run(0.6);
+  EXPECT_EQ(ads().banners().size(), 2u);
+  DravikAds::instance->ShowBanner(BannerPosition::TopRight);
+  run(0.6);
+  ASSERT_EQ(ads().banners().size(), 1u);
+  EXPECT_EQ(ads().banners()[0].sender.network, "primary");
+}
+
+TEST_F(AdsManagerTest, EveryRequestToThePrimaryNetworkIsTaggedChildDirected) {
+  AdsManager& m = started();
+  run(1);
+  m.Banner_Bottom_Smart();
+  m.Show_Kelno_Interstatial();
+  m.Load_RewardBasedVideo();
+  run(2);
+  m.Show_Rewarded_Video();
+  run(2);
+  EXPECT_GE(ads().primary().requests(), 6);
+  EXPECT_EQ(ads().primary().childDirectedRequests(), ads().primary().requests());
+  EXPECT_EQ(traced("plain request"), 0u);
+}
+
+TEST_F(AdsManagerTest, TheInterstitialIsShownOnlyWhenLoadedAndTheNextIsAskedForASecondLater) {
+  AdsManager& m = started();
+  m.Show_Kelno_Interstatial();  // still loading
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+  run(2);
+  EXPECT_EQ(traced("primary interstitial #3"), 0u) << "nothing new is asked for";
+  const double shownAt = e.now();
+  DravikAds::instance->Show_Interstatial();
+  ASSERT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(ads().fullScreen()->sender.label(), "primary interstitial #1 \"inter-A\"");
+  run(1.5);
+  EXPECT_NEAR(tracedAt("primary interstitial #3 \"inter-A\": create") - shownAt, 1.0, 1e-6);
+  EXPECT_EQ(logs.count("HandleAdOpened event received"), 1u);
+  EXPECT_EQ(logs.count("HandleAdClosed event received"), 1u);
+  run(0.5);
+  EXPECT_TRUE(AdsManager::interstitial->isLoaded());
+}
+
+struct RetryCase {
+  engine::Reachability reach;
+  size_t primaryCreates;    // in 21 s: the first and the retries every 5 s (+ 0.5 s latency)
+  size_t secondaryCreates;
+};
+
+class RetryTest : public AdsManagerTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryTest, FailedLoadsAreRetriedEveryFiveSecondsOnlyWhileReachable) {
+  const RetryCase& c = GetParam();
+  e.setReachability(c.reach);
+  command({"primary", "fill", "off"});
+  command({"secondary", "fill", "off"});
+  started();
+  run(21);
+  std::vector<double> primary, secondary;
+  for (auto& l : trace) {
+    if (l.text.find("primary interstitial") != std::string::npos && l.text.ends_with(": create")) primary.push_back(l.time);
+    if (l.text.find("secondary interstitial") != std::string::npos && l.text.ends_with(": create"))
+      secondary.push_back(l.time);
+  }
+  EXPECT_EQ(primary.size(), c.primaryCreates) << traceDump();
+  EXPECT_EQ(secondary.size(), c.secondaryCreates);
+  for (size_t i = 1; i < primary.size(); ++i) EXPECT_NEAR(primary[i] - primary[i - 1], 5.5, 1e-6);
+  for (size_t i = 1; i < secondary.size(); ++i) EXPECT_NEAR(secondary[i] - secondary[i - 1], 5.5, 1e-6);
+  EXPECT_EQ(logs.count("HandleFailedToReceiveAd event received with message: No fill"), c.primaryCreates);
+  EXPECT_EQ(logs.count("Interstitial ad failed to load with error: No fill"), c.secondaryCreates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reachability, RetryTest,
+                         ::testing::Values(RetryCase{engine::Reachability::None, 1, 1},
+                                           RetryCase{engine::Reachability::Carrier, 4, 4},
+                                           RetryCase{engine::Reachability::Local, 4, 4}));
+
+TEST_F(AdsManagerTest, TheClosedSecondaryInterstitialIsDisposedWhileTheNewerOneStaysCurrent) {
+  command({"viewer", "manual"});
+  AdsManager& m = started();
+  run(0.6);
+  ASSERT_TRUE(m.isLoaded);
+  auto shown = m.interstitialAd;
+  m.Marvo_ShowInterstitial();
+  EXPECT_FALSE(m.isLoaded);
+  ASSERT_NE(m.interstitialAd, shown) << "a new one is asked for at once";
+  auto newer = m.interstitialAd;
+  run(0.6);
+  EXPECT_TRUE(m.isLoaded) << "the newer one loaded while the first is on screen";
+  command({"close"});
+  frames(1);
+  EXPECT_EQ(logs.count("Interstitial ad did close."), 1u);
+  EXPECT_TRUE(m.didClose);
+  EXPECT_TRUE(shown->disposed());
+  EXPECT_FALSE(newer->disposed());
+  EXPECT_EQ(m.interstitialAd, newer);
+  EXPECT_EQ(logs.count("Interstitial activity destroyed without being closed first."), 0u);
+  m.Marvo_ShowInterstitial();
+  ASSERT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(ads().fullScreen()->sender.id, newer->sender().id);
+}
+
+TEST_F(AdsManagerTest, TheSecondaryScreenGoneWithoutACloseWritesTwoLinesAndChangesNothingElse) {
+  command({"viewer", "manual"});
+  AdsManager& m = started();
+  run(0.6);
+  m.Marvo_ShowInterstitial();
+  auto shown = ads().fullScreen()->sender;
+  run(0.6);
+  const size_t before = logs.lines.size();
+  command({"secondary", "destroy"});
+  frames(1);
+  std::vector<std::string> texts;
+  for (size_t i = before; i < logs.lines.size(); ++i) texts.push_back(logs.lines[i].text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Interstitial activity destroyed without being closed first.",
+                                             "Game should resume."}));
+  EXPECT_FALSE(m.didClose);
+  EXPECT_TRUE(m.isLoaded) << "the newer interstitial is still loaded";
+  EXPECT_EQ(traced("secondary interstitial #" + std::to_string(shown.id) + " \"m-inter\": dispose"), 0u);
+}
+
+struct MediationCase {
+  bool secondary, primary, video;
+  const char* shown;  // the network whose ad comes up, or null
+};
+
+class MediationTest : public AdsManagerTest, public ::testing::WithParamInterface<MediationCase> {};
+
+TEST_P(MediationTest, TheFirstReadyOfSecondaryPrimaryAndVideoIsShown) {
+  const MediationCase& c = GetParam();
+  command({"viewer", "manual"});
+  if (!c.secondary) command({"secondary", "fill", "off"});
+  if (!c.primary) command({"primary", "fill", "off"});
+  if (!c.video) command({"video", "fill", "off"});
+  e.setReachability(engine::Reachability::None);  // no retries in the way
+  AdsManager& m = started();
+  run(1);
+  const double at = e.now();
+  DravikAds::instance->Show_Mediation_Interstatial();
+  if (!c.shown) {
+    EXPECT_EQ(ads().fullScreen(), nullptr);
+    return;
+  }
+  ASSERT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(ads().fullScreen()->sender.network, c.shown);
+  run(1.5);
+  const std::string next = std::string(c.shown) + " interstitial #";
+  if (std::string(c.shown) != "video") {
+    // The network shown asks for its next interstitial a second later.
+    double created = -1;
+    for (auto& l : trace)
+      if (l.time > at && l.text.starts_with(next) && l.text.ends_with(": create")) created = l.time;
+    EXPECT_NEAR(created - at, 1.0, 1e-6) << traceDump();
+  } else {
+    EXPECT_EQ(ads().fullScreen()->sender.unit, m.placementId);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, MediationTest,
+                         ::testing::Values(MediationCase{true, true, true, "secondary"},
+                                           MediationCase{true, false, false, "secondary"},
+                                           MediationCase{false, true, true, "primary"},
+                                           MediationCase{false, false, true, "video"},
+                                           MediationCase{false, false, false, nullptr}));
+
+TEST_F(AdsManagerTest, TheVideoAdIsShownOnlyWhenReadyAndOnlyAShowableAd) {
+  AdsManager& m = started();
+  DravikAds::instance->Show_Tessu_video_Ad();  // not ready yet
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+  run(0.6);
+  command({"video", "content", "video", "other"});
+  ASSERT_TRUE(ads().video().isReady("video"));
+  m.Show_Tessu_Video_Ad();
+  EXPECT_EQ(ads().fullScreen(), nullptr) << "content that is not an ad is never shown";
+  EXPECT_EQ(traced("video placement \"video\": show"), 0u);
+  command({"video", "content", "video", "ad"});
+  m.Show_Tessu_Video_Ad();
+  ASSERT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(ads().fullScreen()->look, engine::FullScreenAd::Look::Video);
+}
+
+TEST_F(AdsManagerTest, TheManagerSubscribesEachRewardHandlerOnceAndEachFailureAsksOnce) {
+  command({"primary", "fill", "off"});
+  AdsManager& m = started();
+  auto& video = *ads().primary().rewardedVideo();
+  m.Load_RewardBasedVideo();
+  m.Load_RewardBasedVideo();
+  m.Load_RewardBasedVideo();
+  EXPECT_EQ(video.OnAdLoaded.size(), 1u);
+  EXPECT_EQ(video.OnAdFailedToLoad.size(), 1u);
+  EXPECT_EQ(video.OnAdRewarded.size(), 1u);
+  EXPECT_EQ(video.OnAdLeavingApplication.size(), 1u);
+  run(2.55);  // failures at 0.5, 1.0, 1.5, 2.0 and 2.5 s after the first load
+  const size_t failures = logs.count("HandleRewardBasedVideoFailedToLoad event received with message: No fill");
+  EXPECT_EQ(failures, 5u);
+  // Three loads from the calls above (two ignored while loading), then one per failure.
+  EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), 3 + failures);
+  EXPECT_EQ(traced("while loading: ignored"), 2u);
+}
+
+TEST_F(AdsManagerTest, TheRewardedVideoIsShownWhenLoadedAndTheRewardIsLoggedAsAGeneralNumber) {
+  AdsManager& m = started();
+  m.Show_Rewarded_Video();  // nothing loaded: nothing happens
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_FALSE(m.is_reward_loaded());
+  m.Load_RewardBasedVideo();
+  run(0.5);
+  EXPECT_TRUE(m.is_reward_loaded());
+  m.Show_Rewarded_Video();
+  ASSERT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), 2u) << "the next is asked for at once";
+  run(1.1);
+  EXPECT_EQ(logs.count("HandleRewardBasedVideoRewarded event received for 10 coins"), 1u);
+  EXPECT_EQ(logs.count("HandleRewardBasedVideoOpened event received"), 1u);
+  EXPECT_EQ(logs.count("HandleRewardBasedVideoStarted event received"), 1u);
+  EXPECT_EQ(logs.count("HandleRewardBasedVideoClosed event received"), 1u);
+
+  const std::pair<double, const char*> amounts[] = {
+      {10, "10"}, {2.5, "2.5"}, {0, "0"}, {1e6, "1000000"}, {0.1, "0.1"}, {-3, "-3"}, {1e20, "1E+20"}};
+  for (auto& [v, text] : amounts) EXPECT_EQ(salon::generalNumber(v), text) << v;
+}
+
+}  // namespace

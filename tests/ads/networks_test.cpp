@@ -1,0 +1,455 @@
+// The three test networks on their own: latency, fill and failures, delivery through the
+// frame loop, banners that show themselves, disposal, the one rewarded-video object, the
+// video placements, the simulated viewer, the pointer while an ad is up, and settings.
+#include <cmath>
+
+#include "ads_fixture.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/pointer.h"
+#include "platform/registry.h"
+
+using namespace ads_test;
+using engine::AdEventArgs;
+using engine::AdFailedToLoadEventArgs;
+using engine::AdRequest;
+using engine::AdSender;
+using engine::BannerPlace;
+using engine::BannerSize;
+using engine::ShowResult;
+
+namespace {
+
+struct PressCounter : engine::Component {
+  int presses = 0;
+  void onPointerPress() override { ++presses; }
+};
+SALON_COMPONENT(PressCounter);
+
+class NetworkTest : public AdsTest {};
+
+TEST_F(NetworkTest, ALoadCompletesAfterItsLatencyAndNeverInsideTheCall) {
+  struct Case {
+    double latency;
+    int framesBefore;  // frames that still see nothing
+  };
+  for (const Case c : {Case{0.25, 14}, Case{0.5, 29}, Case{0, 0}}) {
+    SCOPED_TRACE("latency " + std::to_string(c.latency));
+    command({"primary", "latency", std::to_string(c.latency)});
+    auto ad = ads().primary().createInterstitial("unit");
+    int loaded = 0;
+    ad->OnAdLoaded.add([&](const AdSender&, const AdEventArgs&) { ++loaded; });
+    ad->load(AdRequest{true});
+    EXPECT_EQ(loaded, 0) << "delivered inside the load call";
+    EXPECT_FALSE(ad->isLoaded());
+    frames(c.framesBefore);
+    EXPECT_EQ(loaded, 0);
+    frames(1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(ad->isLoaded());
+  }
+}
+
+TEST_F(NetworkTest, FailMakesTheNextLoadFailAndFillOffFailsEveryLoad) {
+  command({"primary", "fail", "Network error 3"});
+  command({"primary", "latency", "0"});
+  std::vector<std::string> failures;
+  int loaded = 0;
+  auto load = [&] {
+    auto ad = ads().primary().createInterstitial("unit");
+    ad->OnAdFailedToLoad.add([&](const AdSender&, const AdFailedToLoadEventArgs& a) { failures.push_back(a.message); });
+    ad->OnAdLoaded.add([&](const AdSender&, const AdEventArgs&) { ++loaded; });
+    ad->load({});
+    frames(1);
+  };
+  load();
+  load();
+  EXPECT_EQ(failures, std::vector<std::string>{"Network error 3"});
+  EXPECT_EQ(loaded, 1);
+  command({"primary", "fill", "off"});
+  load();
+  load();
+  EXPECT_EQ(failures, (std::vector<std::string>{"Network error 3", "No fill", "No fill"}));
+  // The other networks keep their own settings.
+  engine::Object& holder = e.create("holder");
+  auto banner = ads().secondary().createBanner("p");
+  banner->registerWith(holder);
+  bool secondaryLoaded = false;
+  banner->onLoaded = [&] { secondaryLoaded = true; };
+  banner->load();
+  run(0.5);
+  EXPECT_TRUE(secondaryLoaded);
+}
+
+TEST_F(NetworkTest, ABannerShowsItselfWhenLoadedUnlessItWasHiddenRightAfterTheRequest) {
+  auto shown = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::BottomRight);
+  auto hidden = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::TopLeft);
+  shown->load({});
+  hidden->load({});
+  hidden->hide();
+  EXPECT_FALSE(shown->visible());
+  EXPECT_TRUE(ads().banners().empty()) << "nothing shows before the ad arrives";
+  run(0.5);
+  EXPECT_TRUE(shown->visible());
+  EXPECT_TRUE(hidden->loaded());
+  EXPECT_FALSE(hidden->visible());
+  ASSERT_EQ(ads().banners().size(), 1u);
+  EXPECT_EQ(ads().banners()[0].sender.id, shown->sender().id);
+  hidden->show();
+  EXPECT_EQ(ads().banners().size(), 2u);
+  shown->destroy();
+  shown->destroy();  // harmless
+  EXPECT_EQ(ads().banners().size(), 1u);
+  EXPECT_EQ(traced("destroy again, nothing to do"), 1u);
+}
+
+TEST_F(NetworkTest, CentreAndSmartBannersShareTheirPlaceAndDifferInSize) {
+  using engine::adlayout::primaryBanner;
+  for (BannerPlace place : {BannerPlace::Top, BannerPlace::Bottom}) {
+    const auto standard = primaryBanner(BannerSize::Standard, place);
+    const auto smart = primaryBanner(BannerSize::Smart, place);
+    EXPECT_EQ(standard.center, smart.center);
+    EXPECT_FLOAT_EQ(standard.size.y, smart.size.y);
+    EXPECT_FLOAT_EQ(smart.size.x, 15.0f) << "a smart banner spans the screen";
+    EXPECT_NEAR(standard.size.x / standard.size.y, 320.0 / 50.0, 1e-4);
+  }
+  // The corners sit at their corners of the screen.
+  const auto topLeft = primaryBanner(BannerSize::Standard, BannerPlace::TopLeft);
+  EXPECT_FLOAT_EQ(topLeft.center.x - topLeft.size.x / 2, -7.5f);
+  EXPECT_FLOAT_EQ(topLeft.center.y + topLeft.size.y / 2, 5.0f);
+  const auto bottomRight = primaryBanner(BannerSize::Standard, BannerPlace::BottomRight);
+  EXPECT_FLOAT_EQ(bottomRight.center.x + bottomRight.size.x / 2, 7.5f);
+  EXPECT_FLOAT_EQ(bottomRight.center.y - bottomRight.size.y / 2, -5.0f);
+}
+
+TEST_F(NetworkTest, SecondaryEventsReachOnlyALiveRegisteredUndisposedAd) {
+  engine::Object& holder = e.create("holder");
+  struct Case {
+    const char* what;
+    bool registerIt;
+    bool destroyHolder;
+    bool disposeIt;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"registered", true, false, false, true},
+      {"never registered", false, false, false, false},
+      {"its object destroyed", true, true, false, false},
+      {"disposed while loading", true, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Object& o = c.destroyHolder ? e.create("doomed") : holder;
+    auto view = ads().secondary().createBanner("p");
+    if (c.registerIt) view->registerWith(o);
+    bool loaded = false;
+    view->onLoaded = [&] { loaded = true; };
+    view->load();
+    if (c.destroyHolder) e.destroy(o);
+    if (c.disposeIt) view->dispose();
+    run(0.6);
+    EXPECT_EQ(loaded, c.delivered);
+  }
+}
+
+TEST_F(NetworkTest, DisposingTwiceIsHarmless) {
+  engine::Object& holder = e.create("holder");
+  auto view = ads().secondary().createBanner("p");
+  view->registerWith(holder);
+  view->onLoaded = [&] { view->show(engine::BannerEdge::Bottom); };
+  view->load();
+  run(0.6);
+  ASSERT_EQ(ads().banners().size(), 1u);
+  view->dispose();
+  view->dispose();
+  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_FALSE(view->show(engine::BannerEdge::Top));
+  EXPECT_EQ(traced("\"p\": dispose"), 2u);
+  EXPECT_EQ(traced("dispose again, nothing to do"), 1u);
+}
+
+TEST_F(NetworkTest, TheRewardedVideoObjectIsOneForAllAndDeadOwnersHearNothing) {
+  auto& video = ads().primary().rewardedVideo();
+  EXPECT_EQ(video, ads().primary().rewardedVideo());
+  engine::Object& a = e.create("a");
+  engine::Object& b = e.create("b");
+  auto& ca = a.add<PressCounter>();
+  auto& cb = b.add<PressCounter>();
+  int heardA = 0, heardB = 0;
+  video->OnAdLoaded.add([&](const AdSender&, const AdEventArgs&) { ++heardA; }, &ca);
+  video->OnAdLoaded.add([&](const AdSender&, const AdEventArgs&) { ++heardB; }, &cb);
+  video->load(AdRequest{true}, "r");  // asked by one: heard by both
+  run(0.5);
+  EXPECT_EQ(heardA, 1);
+  EXPECT_EQ(heardB, 1);
+  e.destroy(b);
+  EXPECT_EQ(video->OnAdLoaded.size(), 1u);
+  video->load(AdRequest{true}, "r");
+  run(0.5);
+  EXPECT_EQ(heardA, 2);
+  EXPECT_EQ(heardB, 1) << "the handler of a destroyed owner ran";
+}
+
+TEST_F(NetworkTest, VideoPlacementsLoadOnceTheNetworkIsInitialisedAndAfterEachShow) {
+  auto& video = ads().video();
+  EXPECT_FALSE(video.isReady("video"));
+  run(1);
+  EXPECT_FALSE(video.isReady("rewardedVideo")) << "not initialised: nothing loads";
+  video.initialize("g", false);
+  EXPECT_FALSE(video.isReady("video"));
+  run(0.5);
+  EXPECT_TRUE(video.isReady("video"));
+  EXPECT_TRUE(video.isReady("rewardedVideo"));
+  EXPECT_FALSE(video.isReady("interstitial")) << "an unknown placement";
+  EXPECT_EQ(video.placementContent("interstitial"), nullptr);
+  auto content = video.placementContent("video");
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(content->isShowableAd());
+
+  std::vector<ShowResult> results;
+  video.show("rewardedVideo", [&](ShowResult r) { results.push_back(r); });
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(video.isReady("rewardedVideo")) << "not ready while it is on screen";
+  run(1.0);  // the viewer watches it to the end; the result comes in the next frame
+  EXPECT_TRUE(results.empty());
+  frames(1);
+  EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Finished});
+  EXPECT_FALSE(video.isReady("rewardedVideo"));
+  run(0.5);
+  EXPECT_TRUE(video.isReady("rewardedVideo")) << "loads its next ad after a show";
+}
+
+TEST_F(NetworkTest, ReadyContentAndResultSettingsDecideWhatAShowGives) {
+  auto& video = ads().video();
+  struct Case {
+    std::vector<std::vector<std::string>> settings;
+    std::vector<ShowResult> results;
+    bool onScreen;
+  };
+  const Case cases[] = {
+      {{}, {ShowResult::Finished}, true},
+      {{{"video", "result", "skipped"}}, {ShowResult::Skipped}, true},
+      {{{"video", "result", "failed"}}, {ShowResult::Failed}, false},
+      {{{"video", "ready", "rewardedVideo", "off"}}, {ShowResult::Failed}, false},
+      {{{"video", "content", "rewardedVideo", "other"}}, {ShowResult::Failed}, false},
+  };
+  for (const Case& c : cases) {
+    command({"video", "ready", "rewardedVideo", "on"});
+    command({"video", "content", "rewardedVideo", "ad"});
+    command({"video", "result", "finished"});
+    for (auto& s : c.settings) command(s);
+    std::vector<ShowResult> results;
+    video.show("rewardedVideo", [&](ShowResult r) { results.push_back(r); });
+    EXPECT_EQ(ads().fullScreen() != nullptr, c.onScreen);
+    EXPECT_TRUE(results.empty()) << "never inside the show call";
+    run(1.1);
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(ads().fullScreen(), nullptr);
+  }
+}
+
+TEST_F(NetworkTest, TheViewerClosesAfterASecondManualWaitsAndCloseAfterTakesItsTime) {
+  auto& video = ads().video();
+  command({"video", "ready", "video", "on"});
+  auto showAndTime = [&]() -> double {
+    command({"video", "ready", "video", "on"});
+    const double shownAt = e.now();
+    video.show("video", [](ShowResult) {});
+    EXPECT_NE(ads().fullScreen(), nullptr);
+    for (int i = 0; i < 600 && ads().fullScreen(); ++i) e.step(kFrame);
+    return e.now() - shownAt;
+  };
+  EXPECT_NEAR(showAndTime(), 1.0, 1e-6);
+  command({"viewer", "close-after", "2.5"});
+  EXPECT_NEAR(showAndTime(), 2.5, 1e-6);
+  command({"viewer", "manual"});
+  command({"video", "ready", "video", "on"});
+  video.show("video", [](ShowResult) {});
+  run(30);
+  ASSERT_NE(ads().fullScreen(), nullptr) << "a manual viewer leaves the ad on screen";
+  command({"close"});
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+}
+
+TEST_F(NetworkTest, ThePrimaryRewardedVideoRewardsBeforeItCloses) {
+  auto& video = ads().primary().rewardedVideo();
+  std::vector<std::string> events;
+  video->OnAdRewarded.add([&](const AdSender&, const engine::Reward& r) {
+    events.push_back("rewarded " + r.type + " " + std::to_string(r.amount));
+  });
+  video->OnAdClosed.add([&](const AdSender&, const AdEventArgs&) { events.push_back("closed"); });
+  video->OnAdOpening.add([&](const AdSender&, const AdEventArgs&) { events.push_back("opening"); });
+  auto watch = [&](const std::vector<std::string>& viewerAction) {
+    events.clear();
+    video->load(AdRequest{true}, "r");
+    run(0.5);
+    video->show();
+    frames(1);
+    if (!viewerAction.empty()) command(viewerAction);
+    run(1.0);
+    return events;
+  };
+  EXPECT_EQ(watch({}), (std::vector<std::string>{"opening", "rewarded coins 10.000000", "closed"}));
+  command({"viewer", "manual"});
+  EXPECT_EQ(watch({"reward", "stars", "2.5"}), (std::vector<std::string>{"opening", "rewarded stars 2.500000", "closed"}));
+  EXPECT_EQ(watch({"close"}), (std::vector<std::string>{"opening", "closed"})) << "closed early: no reward";
+}
+
+TEST_F(NetworkTest, CommandsOnTheAdOnScreenCheckWhatIsThere) {
+  EXPECT_EQ(ads().command({"close"}), "no full-screen ad is on screen");
+  command({"viewer", "manual"});
+  command({"primary", "latency", "0"});
+  auto inter = ads().primary().createInterstitial("i");
+  inter->load({});
+  frames(1);
+  inter->show();
+  EXPECT_EQ(ads().command({"reward", "coins", "1"}),
+            "the ad on screen (primary interstitial #1 \"i\") is not the primary rewarded video");
+  EXPECT_EQ(ads().command({"secondary", "destroy"}),
+            "the ad on screen (primary interstitial #1 \"i\") is not a secondary network's ad");
+  EXPECT_EQ(ads().command({"skip"}), "the ad on screen (primary interstitial #1 \"i\") is not a video");
+  EXPECT_EQ(ads().command({"close"}), "");
+}
+
+TEST_F(NetworkTest, WhileAFullScreenAdIsUpThePointerReachesOnlyTheAd) {
+  engine::Object& cam = e.create("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setLocalPosition({0, 0, -10});
+  cam.add<engine::Camera>();
+  engine::Object& target = e.create("target");
+  target.add<engine::BoxCollider>().size = {15, 10};
+  auto& counter = target.add<PressCounter>();
+  auto press = [&](glm::vec2 canvas) {
+    const glm::vec2 screen = e.pointer().screenFromCanvas(canvas);
+    e.setPointer({screen, true});
+    e.step(kFrame);
+    e.setPointer({screen, false});
+    e.step(kFrame);
+  };
+  command({"viewer", "player"});
+  command({"primary", "latency", "0"});
+  auto inter = ads().primary().createInterstitial("i");
+  inter->load({});
+  frames(1);
+  inter->show();
+  press({0, 0});  // on the card: a click on the ad, not on the game
+  EXPECT_EQ(counter.presses, 0);
+  EXPECT_NE(ads().fullScreen(), nullptr);
+  EXPECT_EQ(traced("viewer: clicks primary interstitial"), 1u);
+  press(engine::adlayout::closeButton().center);
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+  press({0, 0});
+  EXPECT_EQ(counter.presses, 1);
+
+  // A video in the window: a skip button, and the close button only at the end.
+  command({"video", "ready", "video", "on"});
+  std::vector<ShowResult> results;
+  ads().video().show("video", [&](ShowResult r) { results.push_back(r); });
+  press(engine::adlayout::closeButton().center);
+  EXPECT_NE(ads().fullScreen(), nullptr) << "a running video has no close button";
+  press(engine::adlayout::skipButton().center);
+  EXPECT_EQ(ads().fullScreen(), nullptr);
+  frames(1);
+  EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Skipped});
+  command({"video", "ready", "video", "on"});
+  ads().video().show("video", [&](ShowResult r) { results.push_back(r); });
+  run(ads().videoLength);
+  EXPECT_NE(ads().fullScreen(), nullptr) << "the player closes it, not the clock";
+  press(engine::adlayout::skipButton().center);
+  EXPECT_NE(ads().fullScreen(), nullptr) << "no skipping once it has ended";
+  press(engine::adlayout::closeButton().center);
+  frames(1);
+  EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Skipped, ShowResult::Finished}));
+  EXPECT_EQ(counter.presses, 1);
+}
+
+TEST_F(NetworkTest, ASecondFullScreenAdIsRefusedWhileOneIsUp) {
+  command({"viewer", "manual"});
+  command({"video", "ready", "video", "on"});
+  command({"video", "ready", "rewardedVideo", "on"});
+  std::vector<ShowResult> second;
+  ads().video().show("video");
+  ads().video().show("rewardedVideo", [&](ShowResult r) { second.push_back(r); });
+  frames(1);
+  EXPECT_EQ(second, std::vector<ShowResult>{ShowResult::Failed});
+  EXPECT_EQ(ads().fullScreen()->sender.unit, "video");
+}
+
+TEST_F(NetworkTest, TheSettingsFileSetsWhatTheScriptLinesSet) {
+  data.write("ads.json", R"({
+    "viewer": {"mode": "close-after", "seconds": 0.25},
+    "primary": {"fill": false, "latency": 0.1, "reward": {"type": "gems", "amount": 3}},
+    "secondary": {"latency": 2, "fail": "boom"},
+    "video": {"result": "skipped", "length": 8, "placements": {"bonus": {"content": "other", "ready": true}}}
+  })");
+  ASSERT_EQ(ads().loadSettingsFile(data.file("ads.json")), "");
+  EXPECT_EQ(ads().viewerMode(), engine::ViewerMode::CloseAfter);
+  EXPECT_DOUBLE_EQ(ads().closeAfter(), 0.25);
+  EXPECT_FALSE(ads().networkSettings("primary").fill);
+  EXPECT_DOUBLE_EQ(ads().networkSettings("primary").latency, 0.1);
+  EXPECT_DOUBLE_EQ(ads().networkSettings("secondary").latency, 2);
+  EXPECT_EQ(ads().networkSettings("secondary").failNext, std::vector<std::string>{"boom"});
+  EXPECT_EQ(ads().defaultReward.type, "gems");
+  EXPECT_EQ(ads().videoResult, ShowResult::Skipped);
+  EXPECT_DOUBLE_EQ(ads().videoLength, 8);
+  EXPECT_TRUE(ads().video().isReady("bonus"));
+  EXPECT_FALSE(ads().video().placementContent("bonus")->isShowableAd());
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"[1]", "not a JSON object"},
+      {R"({"tertiary": {}})", "unknown section \"tertiary\""},
+      {R"({"primary": {"fill": "yes"}})", "primary.fill must be true or false"},
+      {R"({"primary": {"latency": -1}})", "SECONDS must be a number of 0 or more, got \"-1\""},
+      {R"({"video": {"result": "maybe"}})", "expected `ads video result failed|skipped|finished`"},
+      {R"({"secondary": {"reward": {"type": "x", "amount": 1}}})", "unknown key secondary.reward"},
+      {R"({"viewer": {"mode": "sleepy"}})",
+       "expected `ads viewer manual`, `ads viewer player` or `ads viewer close-after SECONDS`"},
+  };
+  for (auto& [text, error] : bad) {
+    EXPECT_EQ(ads().loadSettings(text), error) << text;
+  }
+  EXPECT_DOUBLE_EQ(ads().networkSettings("primary").latency, 0.1) << "a bad file changes nothing";
+  EXPECT_EQ(ads().loadSettingsFile(data.file("none.json")), "cannot read \"" + data.file("none.json") + "\"");
+}
+
+TEST_F(NetworkTest, CommandFormsAreCheckedBeforeAnythingRuns) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"primary", "fill", "maybe"}, "expected `ads primary fill on|off`"},
+      {{"video", "latency", "soon"}, "SECONDS must be a number of 0 or more, got \"soon\""},
+      {{"secondary", "fail"}, "expected `ads secondary fail \"MESSAGE\"`"},
+      {{"video", "ready", "video"}, "expected `ads video ready PLACEMENT on|off`"},
+      {{"video", "content", "video", "banner"}, "expected `ads video content PLACEMENT ad|other`"},
+      {{"video", "length", "0"}, "SECONDS must be a number above 0, got \"0\""},
+      {{"reward", "coins"}, "expected `ads reward TYPE AMOUNT`"},
+      {{"reward", "coins", "-2"}, "AMOUNT must be a number of 0 or more, got \"-2\""},
+      {{"close", "now"}, "expected `ads close`"},
+      {{"primary", "destroy"}, "unknown setting \"destroy\" of the primary network"},
+      {{"viewer", "close-after"}, "expected `ads viewer manual`, `ads viewer player` or `ads viewer close-after SECONDS`"},
+  };
+  for (auto& [words, error] : cases) {
+    const std::string got = engine::AdNetworks::checkCommand(words);
+    EXPECT_EQ(got.substr(0, error.size()), error) << words.front() << " " << words.back();
+  }
+  for (std::vector<std::string> ok : std::vector<std::vector<std::string>>{
+           {"all", "latency", "0"}, {"video", "result", "failed"}, {"primary", "reward", "coins", "10"},
+           {"viewer", "close-after", "0"}, {"secondary", "destroy"}, {"click"}, {"skip"}})
+    EXPECT_EQ(engine::AdNetworks::checkCommand(ok), "") << ok.front();
+}
+
+TEST_F(NetworkTest, AnAdObjectOutlivingItsNetworksIsHarmless) {
+  std::shared_ptr<engine::PrimaryInterstitial> kept;
+  std::shared_ptr<engine::SecondaryBannerView> keptView;
+  {
+    engine::Engine other(engine::EngineConfig{data.path()});
+    kept = other.adNetworks()->primary().createInterstitial("i");
+    keptView = other.adNetworks()->secondary().createBanner("b");
+    kept->load({});
+  }
+  kept->load({});
+  kept->show();
+  keptView->load();
+  keptView->dispose();
+  EXPECT_FALSE(kept->isLoaded());
+}
+
+}  // namespace

@@ -149,6 +149,18 @@ def main_objects():
 
 # ---------------------------------------------------------------- decoration panels
 
+# The decoration items that wait for a rewarded video (their object names are their store keys).
+LOCKED_PANEL_BUTTONS = ["animalBtn_6", "stickerBtn_6", "diamondBtn_6"]
+
+
+def lock_panel_buttons(panels, units_per_world):
+    """Locks LOCKED_PANEL_BUTTONS wherever they are among the panels' children."""
+    for panel in panels:
+        for child in panel.get("children", []):
+            if child["id"] in LOCKED_PANEL_BUTTONS:
+                lock_panel_button(child, round(0.42 * units_per_world, 4), round(0.34 * units_per_world, 4))
+
+
 def lock_panel_button(button, icon_size, corner):
     """Turns a UI panel button (Image, Button) into a locked item with its icon.
 

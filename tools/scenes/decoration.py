@@ -14,6 +14,8 @@ import math
 import os
 import sys
 
+import ads_scene_parts as ads
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SPRITES = os.path.join(ROOT, "assets", "sprites")
 SOUNDS = os.path.join(ROOT, "assets", "sounds")
@@ -397,6 +399,7 @@ def build():
               + panel_row("jewelBtn", [art(j[0]) for j in JEWELS], "applyJewelery", size=(0.8, 0.8),
                           left=2.95, right=6.35)),
     ]
+    ads.lock_panel_buttons(panels, 1 / PANEL_ROOT_SCALE)  # three items wait for a rewarded video
     canvas = obj("Canvas", components=[{"type": "Canvas", "order": 10}], children=[
         obj("panelRoot", position=(0, PANEL_ROOT_Y), scale=(PANEL_ROOT_SCALE, PANEL_ROOT_SCALE), children=panels)])
 

@@ -2,6 +2,7 @@
 
 #include "platform/object.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +47,28 @@ std::string parseBool(std::string_view text, bool& out) {
   return "expected true or false, got \"" + std::string(text) + "\"";
 }
 
+int jsonNesting(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 std::string parseJsonText(std::string_view text, nlohmann::json& out) {
+  if (jsonNesting(text) > kMaxJsonDepth)
+    return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   out = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   if (out.is_discarded()) return "not a valid value: \"" + std::string(text) + "\"";
   return {};

@@ -14,6 +14,10 @@ std::string describeJson(const nlohmann::json& j);
 std::string parseNumber(std::string_view text, double& out);
 std::string parseBool(std::string_view text, bool& out);
 std::string parseJsonText(std::string_view text, nlohmann::json& out);
+// How deep brackets nest outside strings. Texts nested deeper than kMaxJsonDepth are
+// refused before parsing: building from them and describing them both recurse.
+int jsonNesting(std::string_view text);
+constexpr int kMaxJsonDepth = 256;
 
 template <class T>
 std::string fromJsonViaText(void* field, std::string_view text, ValueContext& ctx) {

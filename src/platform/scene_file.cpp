@@ -146,6 +146,11 @@ class Builder {
 }  // namespace
 
 SceneFileResult parseSceneText(World& world, const Assets& assets, const std::string& label, const std::string& text) {
+  if (codec::jsonNesting(text) > codec::kMaxJsonDepth) {
+    SceneFileResult r;
+    r.error = "scene file \"" + label + "\": nested deeper than " + std::to_string(codec::kMaxJsonDepth) + " levels";
+    return r;
+  }
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     // Parse again with exceptions for the position of the fault.

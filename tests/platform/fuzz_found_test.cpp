@@ -42,6 +42,44 @@ TEST(FuzzFound, SceneFileWithANumberBeyondADoubleIsRefusedWithItsPosition) {
   }
 }
 
+// Deep nesting overflowed the stack: the loader builds objects recursively and error
+// texts show a value through a recursive dump. Past 256 levels a text is refused first.
+TEST(FuzzFound, NestingDeeperThanTheLimitIsRefusedBeforeAnythingRecurses) {
+  TempData data;
+  Engine e(EngineConfig{data.path()});
+  auto arrays = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  auto objects = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += R"({"id": "o)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < n; ++i) s += "]}";
+    return s;
+  };
+  struct Case {
+    std::string text;
+    std::string error;  // what the error says after the file's name
+  };
+  const std::vector<Case> cases{
+      {R"({"objects": [{"id": "a", "position": )" + arrays(200000) + "}]}", "nested deeper than 256 levels"},
+      {R"({"objects": [)" + objects(20000) + "]}", "nested deeper than 256 levels"},
+      // At the limit the file is read and its values checked as usual.
+      {R"({"objects": [{"id": "a", "position": )" + arrays(253) + "}]}",
+       R"(object "a": field "position": expected 3 numbers, got [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[...)"},
+      // Brackets inside strings do not count.
+      {R"({"objects": [{"id": ")" + std::string(1000, '[') + R"(", "tag": 5}]})",
+       "object \"" + std::string(1000, '[') + R"(": field "tag": expected a string, got 5)"},
+  };
+  for (const Case& k : cases) {
+    SceneFileResult r = parseSceneText(e.world(), e.assets(), "deep.json", k.text);
+    EXPECT_TRUE(r.roots.empty());
+    EXPECT_EQ(r.error, "scene file \"deep.json\": " + k.error) << k.text.substr(0, 80);
+  }
+  // A script's value goes through the same check.
+  NoContext ctx;
+  glm::vec3 where{1, 2, 3};
+  EXPECT_EQ(Codec<glm::vec3>::codec.fromText(&where, arrays(100000), ctx), "nested deeper than 256 levels");
+  EXPECT_EQ(where, glm::vec3(1, 2, 3));
+}
+
 // A whole number from a script went through a cast to long long and then to the
 // field's type: past either range that cast is undefined (and on x86 gave INT_MIN).
 TEST(FuzzFound, ScriptWholeNumbersOutsideTheFieldTypeAreRefused) {

@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     std::fputs(salon::app::usage(), stdout);
     return 0;
   }
+  if (options.autoplay) {
+    if (options.script.empty()) options.script = salon::app::shippedVisit(options);
+    // The same visit every time, and the player's saved unlocks left alone.
+    if (options.store.empty()) options.store = ":memory:";
+  }
   if (options.headless) return runHeadless(options);
 #ifdef SALON_HAS_DESKTOP
   return runDesktop(options);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/autoplay.h"
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
 #include "app/runner/session.h"
@@ -131,6 +132,7 @@ int runDesktop(const salon::app::Options& options) {
     std::string err;
     return frontend.screenshot(file, err) ? std::string() : err;
   };
+  if (options.autoplay) return salon::desktop::runAutoplay(session, frontend, options, wo.offscreen);
 
   if (shooting) {
     // The frame at game time --at, stepped with the fixed --dt; only that frame is drawn.

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/assets.h"
+
 namespace salon::app {
 
 namespace {
@@ -33,6 +35,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
       if (!value(v)) return "--scenes needs a folder";
       out.sceneDirs.push_back(v);
     }
+    else if (a == "--shots") { if (!value(out.shots)) return "--shots needs a folder"; }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return "--screenshot needs a file"; }
     else if (a == "--seed") {
       double n = 0;
@@ -59,13 +62,20 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
   return {};
 }
 
+std::string shippedVisit(const Options& options) {
+  return (options.dataDir.empty() ? engine::Assets::defaultDataDir() : options.dataDir) + "/autoplay/visit.txt";
+}
+
 const char* usage() {
   return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
          "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
-         "                  [--autoplay] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N]]\n"
+         "                  [--autoplay [--shots DIR]] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N]]\n"
          "                  [--ads FILE]\n"
          "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n"
-         "  --ads FILE: settings of the test ad networks (default: DATA/config/ads.json)\n";
+         "  --ads FILE: settings of the test ad networks (default: DATA/config/ads.json)\n"
+         "  --autoplay plays a whole visit by itself (DATA/autoplay/visit.txt unless --script is given):\n"
+         "    in the window at the pace of a child, or without a display as fast as it goes, with a\n"
+         "    picture of every scene in --shots DIR (default: a new temporary folder)\n";
 }
 
 }  // namespace salon::app

@@ -10,7 +10,8 @@ namespace salon::app {
 struct Options {
   bool help = false;
   bool headless = false;
-  bool autoplay = false;
+  bool autoplay = false;       // --autoplay: plays a visit by itself (--script, else the shipped one)
+  std::string shots;          // --shots DIR (autoplay): a picture of every scene
   std::string script;         // --script FILE
   std::string scene;          // --scene NAME (default: LoadingScene)
   std::string store;          // --store PATH (default: the user's data directory; ":memory:": none)
@@ -28,6 +29,8 @@ struct Options {
 };
 
 std::string parseOptions(const std::vector<std::string>& args, Options& out);
+// The visit that --autoplay plays without --script: DATA/autoplay/visit.txt.
+std::string shippedVisit(const Options& options);
 const char* usage();
 
 }  // namespace salon::app

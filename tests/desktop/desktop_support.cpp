@@ -108,6 +108,17 @@ Shot loadPng(const std::string& path) {
   return shot;
 }
 
+bool savePng(const Shot& shot, const std::string& path) {
+  if (shot.empty()) return false;
+  std::vector<uint32_t> pixels = shot.argb;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), shot.w, shot.h, 32, shot.w * 4,
+                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
 Offscreen::Offscreen(int w, int h) {
   salon::desktop::WindowOptions o;
   o.offscreen = true;

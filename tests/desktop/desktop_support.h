@@ -55,6 +55,8 @@ struct Shot {
 Shot readBack(SDL_Renderer* renderer);
 // A PNG file (empty when it cannot be read).
 Shot loadPng(const std::string& path);
+// Writes a picture (to look at when a test fails); false when it cannot.
+bool savePng(const Shot& shot, const std::string& path);
 
 // World (or canvas) units of a camera at the origin with half-height 5 to pixels of a
 // 1200 x 800 view.

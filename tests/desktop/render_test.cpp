@@ -522,3 +522,90 @@ TEST(Drawing, LargePicturesComeOutWholeOnTheSoftwareRenderer) {
   EXPECT_GT(checked, 2000);
   EXPECT_EQ(wrong, 0);
 }
+
+namespace {
+
+// Sixty overlapping, half-transparent tiles; tile `moving` sits `shift` to the right.
+void crowd(Offscreen& w, int moving = -1, float shift = 0) {
+  for (int i = 0; i < 60; ++i) {
+    const float x = -6 + (i % 12) * 1.05f + (i == moving ? shift : 0), y = -3 + (i / 12) * 1.4f;
+    // Neighbours differ in colour, so that drawing them in the wrong order shows.
+    static const engine::Color palette[5] = {
+        {0.9f, 0.2f, 0.3f, 0.7f}, {0.2f, 0.5f, 0.9f, 0.7f}, {0.3f, 0.8f, 0.3f, 0.7f}, {0.9f, 0.8f, 0.1f, 0.7f},
+        {0.6f, 0.2f, 0.8f, 0.7f}};
+    engine::Object& o = w.sprite("tile " + std::to_string(i), i % 3 ? "showcase/tile" : "showcase/star", {x, y},
+                                 {1.6f, 1.6f}, palette[i % 5]);
+    o.transform().setLocalEulerAngles({0, 0, static_cast<float>(i * 23 % 90)});
+  }
+}
+
+// Pixels that differ by more than a rounding step. SDL's software renderer may put a
+// turned sprite's edge a pixel apart when it is drawn into a kept picture: a few hundred
+// edge pixels, where a missing or misordered sprite changes thousands.
+int differing(const Shot& a, const Shot& b) {
+  int n = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) n += a.at(x, y).distance(b.at(x, y)) > 8;
+  return n;
+}
+constexpr int kEdgePixels = 600;
+
+}  // namespace
+
+TEST(StillRuns, ACrowdThatHoldsStillComesFromOneKeptPictureThatLooksTheSame) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  crowd(w);
+  const Shot direct = w.draw();
+  EXPECT_EQ(w.frontend.scene().stats().keptRuns, 0);
+  EXPECT_EQ(w.frontend.scene().stats().sprites, 60);
+  int frames = 1;
+  while (w.frontend.scene().stats().keptRuns == 0 && frames < 100) {
+    w.draw();
+    ++frames;
+  }
+  EXPECT_LE(frames, 2 * salon::desktop::SceneDrawer::kStillFrames + 2);
+  EXPECT_EQ(w.frontend.scene().stats().runRebuilds, 1);
+  const Shot kept = w.draw();
+  EXPECT_EQ(w.frontend.scene().stats().keptRuns, 1);
+  EXPECT_EQ(w.frontend.scene().stats().runRebuilds, 0);  // made once, then reused
+  EXPECT_EQ(w.frontend.scene().stats().sprites, 60);
+  EXPECT_LE(differing(direct, kept), kEdgePixels);
+}
+
+TEST(StillRuns, ASpriteThatMovesAmongStillOnesKeepsItsPlaceInTheOrder) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  crowd(w);
+  for (int i = 0; i < 3 * salon::desktop::SceneDrawer::kStillFrames; ++i) w.draw();
+  ASSERT_EQ(w.frontend.scene().stats().keptRuns, 1);
+  // Tile 30 starts to slide over its left neighbour: it is drawn between the still
+  // tiles before and after it, as the order says.
+  engine::Object* moving = w.engine.find("tile 30");
+  ASSERT_NE(moving, nullptr);
+  Shot now;
+  for (int f = 1; f <= 5; ++f) {
+    moving->transform().setLocalPosition(moving->transform().localPosition() - glm::vec3(0.1f, 0, 0));
+    now = w.draw();
+  }
+  Offscreen fresh;
+  ASSERT_TRUE(fresh.ok);
+  crowd(fresh, 30, -0.5f);
+  EXPECT_LE(differing(now, fresh.draw()), kEdgePixels);
+  // Still again: in time it joins a kept picture once more.
+  for (int i = 0; i < 4 * salon::desktop::SceneDrawer::kStillFrames; ++i) now = w.draw();
+  EXPECT_EQ(w.frontend.scene().stats().keptRuns, 1);
+  EXPECT_LE(differing(now, fresh.draw()), kEdgePixels);
+}
+
+TEST(StillRuns, ARunThatChangesEveryFrameIsNeverKept) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  crowd(w);
+  // A sprite joins the run every frame, as dots do under a brush.
+  for (int f = 0; f < 40; ++f) {
+    w.sprite("dot " + std::to_string(f), "showcase/circle", {-6 + f * 0.3f, 4}, {0.3f, 0.3f}, {1, 0, 0, 1});
+    w.draw();
+    EXPECT_EQ(w.frontend.scene().stats().runRebuilds, 0) << f;
+  }
+}

@@ -199,12 +199,51 @@ TEST_F(UnderXvfb, AClickOnAButtonIsHeard) {
 }
 
 TEST_F(UnderXvfb, TheBenchOptionCountsWhatItDrew) {
-  const Ran r = run(showcase({"--bench-frames", "20", "--bench-sprites", "300"}), env(), 120);
+  const Ran r = run(showcase({"--bench-frames", "40", "--bench-sprites", "300"}), env(), 120);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const size_t at = r.out.find("sprites=");
-  ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_GE(std::stoi(r.out.substr(at + 8)), 300) << r.out;
+  auto number = [&](const std::string& key) {
+    const size_t at = r.out.find(key + "=");
+    return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + key.size() + 1));
+  };
+  EXPECT_GE(number("sprites"), 300) << r.out;
+  EXPECT_EQ(number("kept_runs"), 1) << r.out;  // the still copies come from one kept picture
   EXPECT_NE(r.out.find("frame_ms"), std::string::npos) << r.out;
+}
+
+TEST_F(UnderXvfb, AKeptPictureOfStillSpritesLooksLikeTheSpritesThemselves) {
+  // Forty overlapping half-transparent tiles that never move: drawn one by one in the
+  // first frame, from a kept (premultiplied, on OpenGL) picture a second later.
+  const std::string dir = workDir() + "/still-scenes";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream scene(dir + "/still.json");
+    scene << "{\"objects\": [{\"id\": \"cam\", \"name\": \"Main Camera\", \"tag\": \"MainCamera\", "
+             "\"position\": [0, 0, -10], \"components\": [{\"type\": \"Camera\", \"background\": [1, 1, 1, 1]}]}";
+    const char* colours[] = {"[0.9, 0.2, 0.3, 0.7]", "[0.2, 0.5, 0.9, 0.7]", "[0.3, 0.8, 0.3, 0.7]",
+                             "[0.9, 0.8, 0.1, 0.7]", "[0.6, 0.2, 0.8, 0.7]"};
+    for (int i = 0; i < 40; ++i)
+      scene << ", {\"id\": \"t" << i << "\", \"position\": [" << -6 + (i % 10) * 1.3 << ", " << -3 + (i / 10) * 1.8
+            << ", 0], \"rotation\": [0, 0, " << i * 23 % 90 << "], \"components\": [{\"type\": \"SpriteRenderer\", "
+            << "\"sprite\": \"showcase/" << (i % 3 ? "tile" : "star") << "\", \"size\": [2, 2], \"color\": "
+            << colours[i % 5] << "}]}";
+    scene << "]}";
+  }
+  const std::string first = workDir() + "/still-first.png", later = workDir() + "/still-later.png",
+                    script = workDir() + "/still-script.txt";
+  {
+    std::ofstream out(script);
+    out << "start still\nscreenshot " << first << "\nwait 1\nscreenshot " << later << "\n";
+  }
+  const Ran r = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script}, env());
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const Shot a = loadPng(first), b = loadPng(later);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.w, b.w);
+  int differing = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
+  EXPECT_LE(differing, 600) << "see " << first << " and " << later;
+  EXPECT_GT(a.distinctColours(), 100u);
 }
 
 TEST(WithoutADisplay, TheWindowRefusesAndNamesTheWaysThatWork) {

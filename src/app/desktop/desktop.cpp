@@ -50,7 +50,7 @@ void addCrowd(engine::Engine& engine, int count) {
   engine.world().forEach([&](engine::Object& o) {
     auto* s = o.get<engine::SpriteRenderer>();
     if (s && o.children().empty() && o.activeInHierarchy() && s->maskInteraction == engine::MaskInteraction::none &&
-        !s->sprite.empty())
+        !s->sprite.empty() && !o.get<engine::Animator>())  // still ones: dots and stickers
       models.push_back(&o);
   });
   if (models.empty()) {
@@ -201,11 +201,13 @@ int runDesktop(const salon::app::Options& options) {
       else frames.ms.push_back(msSince(t));  // the first frame rasterizes everything
     }
     std::printf(
-        "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d ui=%d particles=%zu draw_calls=%.1f\n"
+        "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d kept_runs=%d ui=%d particles=%zu "
+        "draw_calls=%.1f\n"
         "bench: first_frame_ms=%.1f (since the program started) launch_to_first_frame_ms=%.1f\n"
         "bench: frames=%zu frame_ms mean=%.3f p50=%.3f p95=%.3f max=%.3f\n",
         frontend.window().rendererName().c_str(), frontend.window().videoDriver().c_str(), frontend.window().view().w,
         frontend.window().view().h, frontend.scene().stats().sprites, frontend.scene().stats().maskedGroups,
+        frontend.scene().stats().keptRuns,
         frontend.ui().elements(), frontend.particles().particleCount(),
         static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launchMs,
         frames.ms.size(), frames.mean(), frames.pick(0.5), frames.pick(0.95), frames.pick(1.0));

@@ -1,11 +1,10 @@
 #include "app/desktop/scene_draw.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
-#include "app/desktop/painter.h"
 #include "app/desktop/particles.h"
 #include "app/desktop/sprite_cache.h"
 #include "platform/camera.h"
@@ -17,6 +16,9 @@ namespace salon::desktop {
 
 namespace {
 
+constexpr size_t kMaxRuns = 8;           // kept pictures of still runs at a time
+constexpr uint64_t kForgetFrames = 60;   // kept pictures not drawn for this long go
+
 bool underCanvas(const engine::Object& o) {
   for (const engine::Object* p = &o; p; p = p->parent())
     if (p->get<engine::Canvas>()) return true;
@@ -26,6 +28,17 @@ bool underCanvas(const engine::Object& o) {
 glm::vec4 unite(glm::vec4 a, glm::vec4 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)}; }
 glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
+}
+
+template <class T>
+void put(std::string& sig, const T& v) {
+  sig.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
 }
 
 }  // namespace
@@ -44,14 +57,19 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
 SceneDrawer::~SceneDrawer() {
   for (SDL_Texture*& t : targets_)
     if (t) SDL_DestroyTexture(t);
-  for (auto& [key, p] : masked_) {
-    if (p.keep) SDL_DestroyTexture(p.keep);
-    if (p.add) SDL_DestroyTexture(p.add);
-  }
+  for (auto& [key, l] : masked_) freeLayer(l);
+  for (auto& [key, l] : runs_) freeLayer(l);
+}
+
+void SceneDrawer::freeLayer(Layer& l) {
+  if (l.keep) SDL_DestroyTexture(l.keep);
+  if (l.add) SDL_DestroyTexture(l.add);
+  l.keep = l.add = nullptr;
 }
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   stats_ = {};
+  ++frame_;
   SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
   const Projection proj = cameraProjection(camera, {view.w, view.h});
@@ -79,50 +97,140 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
   std::vector<Item> group;
+  std::vector<Placed> run;
   for (size_t i = 0; i < items_.size();) {
     engine::SpriteRenderer& s = *items_[i].sprite;
-    if (s.maskInteraction == engine::MaskInteraction::none) {
-      drawSprite(s, proj);
-      ++i;
-      continue;
-    }
     const bool inside = s.maskInteraction == engine::MaskInteraction::insideMask;
     engine::SpriteMask* mask = s.mask.get();
-    if (!mask || !mask->isActiveAndEnabled()) {
-      // No mask to be inside of: nothing shows; outside of nothing: all of it shows.
-      if (!inside) drawSprite(s, proj);
+    const bool masked = s.maskInteraction != engine::MaskInteraction::none && mask && mask->isActiveAndEnabled();
+    if (!masked) {
       ++i;
+      // No mask to be inside of: nothing shows; outside of nothing: all of it shows.
+      if (s.maskInteraction == engine::MaskInteraction::insideMask) continue;
+      Placed p;
+      if (!place(s, proj, p)) continue;
+      History& h = history_[s.lifeline().get()];
+      if (h.life != s.lifeline() || h.hash != p.hash) {
+        h = {s.lifeline(), p.hash, 0, frame_};
+      } else {
+        ++h.unchanged;
+        h.seen = frame_;
+      }
+      if (h.unchanged >= kStillFrames) {
+        run.push_back(p);
+      } else {
+        drawRun(run, view);
+        drawDirect(p);
+      }
       continue;
     }
+    drawRun(run, view);
     group.clear();
     while (i < items_.size() && items_[i].sprite->maskInteraction == s.maskInteraction &&
            items_[i].sprite->mask.get() == mask)
       group.push_back(items_[i++]);
     drawMasked(group, *mask, inside, proj, view);
   }
+  drawRun(run, view);
   for (engine::ParticleSystem* ps : worldParticles_) particles_.draw(painter_, cache_, proj, *ps);
   painter_.flush();
-  // Masked pictures of groups that were not drawn for a second go.
-  ++frame_;
-  for (auto it = masked_.begin(); it != masked_.end();) {
-    if (frame_ - it->second.lastUsed > 60) {
-      if (it->second.keep) SDL_DestroyTexture(it->second.keep);
-      if (it->second.add) SDL_DestroyTexture(it->second.add);
-      it = masked_.erase(it);
-    } else {
-      ++it;
-    }
+
+  // Forget what was not drawn for a while.
+  if (frame_ % 30 == 0) {
+    for (auto it = history_.begin(); it != history_.end();)
+      it = frame_ - it->second.seen > kForgetFrames ? history_.erase(it) : std::next(it);
+    auto forget = [&](auto& layers) {
+      for (auto it = layers.begin(); it != layers.end();) {
+        if (frame_ - it->second.lastUsed > kForgetFrames) {
+          freeLayer(it->second);
+          it = layers.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    };
+    forget(runs_);
+    forget(masked_);
   }
 }
 
-void SceneDrawer::drawSprite(const engine::SpriteRenderer& s, const Projection& proj) {
-  const auto quad = projectQuad(s.transform().worldMatrix(), s.size, proj);
-  const glm::vec2 px = quadPixelSize(quad);
-  if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return;  // edge-on or vanishing
-  const Region tex = cache_.get(s.sprite.name, px);
-  if (!tex) return;
-  painter_.quad(tex, quad, Tint{s.color.r, s.color.g, s.color.b, s.color.a});
+bool SceneDrawer::place(const engine::SpriteRenderer& s, const Projection& proj, Placed& out) {
+  out.quad = projectQuad(s.transform().worldMatrix(), s.size, proj);
+  const glm::vec2 px = quadPixelSize(out.quad);
+  if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return false;  // edge-on or vanishing
+  const glm::vec4 b = quadBounds(out.quad);
+  if (b.z < 0 || b.w < 0 || b.x > proj.size.x || b.y > proj.size.y) return false;  // off the view
+  out.picture = cache_.get(s.sprite.name, px);
+  if (!out.picture) return false;
+  out.sprite = &s;
+  out.tint = Tint{s.color.r, s.color.g, s.color.b, s.color.a};
+  uint64_t h = fnv(&out.quad, sizeof out.quad);
+  h = fnv(&out.picture.texture, sizeof out.picture.texture, h);
+  h = fnv(&out.picture.uv, sizeof out.picture.uv, h);
+  out.hash = fnv(&out.tint, sizeof out.tint, h);
+  return true;
+}
+
+void SceneDrawer::drawDirect(const Placed& p) {
+  painter_.quad(p.picture, p.quad, p.tint);
   ++stats_.sprites;
+}
+
+SDL_Rect SceneDrawer::regionOf(const std::vector<Placed>& sprites, const ViewRect& view, const MaskShape* mask) const {
+  glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
+  if (mask && mask->inside) box = intersect(box, quadBounds(mask->quad));
+  box = intersect(box, {0, 0, view.w, view.h});
+  if (!(box.z > box.x) || !(box.w > box.y)) return {0, 0, 0, 0};
+  return {static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+          static_cast<int>(std::ceil(box.z) - std::floor(box.x)), static_cast<int>(std::ceil(box.w) - std::floor(box.y))};
+}
+
+// A run of still sprites (in draw order, nothing between them) goes out as one kept
+// picture once it has stayed the same for a few frames: two copies instead of many
+// triangles. Runs that keep changing are drawn directly, as short ones are.
+void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
+  if (run.empty()) return;
+  const SDL_Rect R = run.size() >= kMinRun ? regionOf(run, view, nullptr) : SDL_Rect{0, 0, 0, 0};
+  Layer* layer = nullptr;
+  std::string sig;
+  if (R.w > 0 && R.h > 0) {
+    auto it = runs_.find(run.front().sprite->lifeline().get());
+    if (it == runs_.end() && runs_.size() < kMaxRuns) it = runs_.emplace(run.front().sprite->lifeline().get(), Layer{}).first;
+    if (it != runs_.end()) {
+      layer = &it->second;
+      put(sig, R);
+      for (const Placed& p : run) put(sig, p.hash);
+    }
+  }
+  if (layer) {
+    layer->lastUsed = frame_;
+    bool ready = layer->signature == sig && layer->add;
+    if (!ready) {
+      if (layer->candidate == sig) {
+        ++layer->askedFor;
+      } else {
+        layer->candidate = sig;
+        layer->askedFor = 0;
+      }
+      // Made only once the run has held still, so that a run that changes every
+      // frame (a brush at work) does not pay for a picture it throws away.
+      if (layer->askedFor >= kStillFrames && build(*layer, R, run, nullptr, view)) {
+        layer->signature = sig;
+        ready = true;
+        ++stats_.runRebuilds;
+      }
+    }
+    if (ready) {
+      composite(*layer, R);
+      ++stats_.keptRuns;
+      stats_.sprites += static_cast<int>(run.size());
+      run.clear();
+      return;
+    }
+  }
+  for (const Placed& p : run) drawDirect(p);
+  run.clear();
 }
 
 bool SceneDrawer::ensureTargets(int w, int h) {
@@ -143,17 +251,33 @@ bool SceneDrawer::ensureTargets(int w, int h) {
   return true;
 }
 
-bool SceneDrawer::ensurePicture(MaskedPicture& p, int w, int h) {
-  if (p.keep && p.add && p.w == w && p.h == h) return true;
-  for (SDL_Texture** t : {&p.keep, &p.add}) {
-    if (*t) SDL_DestroyTexture(*t);
+bool SceneDrawer::premultipliedBlend(SDL_Texture* probe) {
+  if (premultiplied_ < 0) {
+    over_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    premultiplied_ = probe && SDL_SetTextureBlendMode(probe, over_) == 0 ? 1 : 0;
+    if (probe) SDL_SetTextureBlendMode(probe, SDL_BLENDMODE_BLEND);
+  }
+  return premultiplied_ == 1;
+}
+
+bool SceneDrawer::ensureLayer(Layer& l, int w, int h, bool premultiplied) {
+  if (targetsFailed_) return false;
+  if (l.add && (premultiplied || l.keep) && l.premultiplied == premultiplied && l.w == w && l.h == h) return true;
+  freeLayer(l);
+  for (SDL_Texture** t : {&l.add, &l.keep}) {
+    if (premultiplied && t == &l.keep) break;
     *t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!*t) return false;
+    if (!*t) {
+      freeLayer(l);
+      return false;
+    }
     SDL_SetTextureScaleMode(*t, SDL_ScaleModeNearest);
   }
-  p.w = w;
-  p.h = h;
-  p.signature.clear();
+  l.premultiplied = premultiplied;
+  l.w = w;
+  l.h = h;
+  l.signature.clear();
   return true;
 }
 
@@ -162,136 +286,131 @@ void SceneDrawer::backToWindow(const ViewRect& view) {
   SDL_SetRenderTarget(r, nullptr);
   const SDL_Rect v{view.x, view.y, view.w, view.h};
   SDL_RenderSetViewport(r, &v);
+  SDL_RenderSetClipRect(r, nullptr);
 }
-
-namespace {
-template <class T>
-void put(std::string& sig, const T& v) {
-  sig.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-}  // namespace
 
 // SDL_Renderer has no stencil and the software renderer takes only the standard blend
-// modes, so the mask is applied with those alone. With m the mask's coverage, A the
-// sprites' combined alpha and P their colour premultiplied by it:
-//   screen = screen * (1 - A*m) + P*m
+// modes, so layers are made with those alone. With m the mask's coverage (1 without a
+// mask), A the sprites' combined alpha and P their colour premultiplied by it:
+//   view = view * (1 - A*m) + P*m
 // keep = (1 - A) (sprites drawn black over white), keep *= m, keep += 1 - m  ->  1 - A*m
 // add = P (sprites drawn over black), add *= m                                ->  P*m
-// then screen *= keep (MOD) and screen += add (ADD). Outside a mask is the same with m
-// and 1 - m swapped. Only the rectangle the sprites cover is touched, and the two
-// pictures are kept while nothing in the group moves or changes: switching render
-// targets is what costs, so a still group costs two copies a frame.
-void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside,
-                             const Projection& proj, const ViewRect& view) {
-  struct Placed {
-    const engine::SpriteRenderer* sprite;
-    std::array<glm::vec2, 4> quad;
-    Region picture;
-  };
-  std::vector<Placed> placed;
-  placed.reserve(group.size());
-  const glm::vec4 viewBox{0, 0, view.w, view.h};
-  glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
-  for (const Item& it : group) {
-    const auto quad = projectQuad(it.sprite->transform().worldMatrix(), it.sprite->size, proj);
-    const glm::vec2 px = quadPixelSize(quad);
-    if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) continue;
-    const Region picture = cache_.get(it.sprite->sprite.name, px);
-    if (!picture) continue;
-    placed.push_back({it.sprite, quad, picture});
-    box = unite(box, quadBounds(quad));
-  }
-  if (placed.empty()) return;
-  const auto maskQuad = projectQuad(mask.transform().worldMatrix(), mask.size, proj);
-  if (inside) box = intersect(box, quadBounds(maskQuad));
-  box = intersect(box, viewBox);
-  if (!(box.z > box.x) || !(box.w > box.y)) return;
-  const SDL_Rect R{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
-                   static_cast<int>(std::ceil(box.z) - std::floor(box.x)),
-                   static_cast<int>(std::ceil(box.w) - std::floor(box.y))};
-  const SDL_Rect local{0, 0, R.w, R.h};
-
+// then view *= keep (MOD) and view += add (ADD). Outside a mask is the same with m and
+// 1 - m swapped. Only the rectangle R the sprites cover is touched.
+bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
+                        const ViewRect& view) {
+  // Without a mask, and where the renderer can blend premultiplied colour, one picture
+  // does: the sprites over transparent black are their own premultiplied composite.
+  const bool premultiplied = !mask && premultipliedBlend(cache_.white().texture);
+  if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
+  if (mask && !ensureTargets(view.w, view.h)) return false;
   painter_.flush();
-  const Region maskTex =
-      mask.sprite.empty() ? cache_.white() : cache_.get(mask.sprite.name, quadPixelSize(maskQuad), true);
-  auto unmasked = [&] {
-    for (const Placed& p : placed) {
-      const engine::Color& c = p.sprite->color;
-      painter_.quad(p.picture, p.quad, Tint{c.r, c.g, c.b, c.a});
-    }
-    stats_.sprites += static_cast<int>(placed.size());
-  };
-  if (!maskTex) {
-    if (!inside) unmasked();  // an unusable mask picture covers nothing
-    return;
-  }
-  MaskedPicture& pic = masked_[GroupKey{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()}];
-  pic.lastUsed = frame_;
-  if (!ensureTargets(view.w, view.h) || !ensurePicture(pic, R.w, R.h)) {
-    unmasked();
-    return;
-  }
-  ++stats_.maskedGroups;
-  stats_.sprites += static_cast<int>(placed.size());
-
-  // Everything the picture depends on.
-  std::string sig;
-  put(sig, R);
-  put(sig, maskTex.texture);
-  put(sig, maskTex.uv);
-  put(sig, maskQuad);
-  for (const Placed& p : placed) {
-    put(sig, p.picture.texture);
-    put(sig, p.picture.uv);
-    put(sig, p.quad);
-    put(sig, p.sprite->color);
-  }
   SDL_Renderer* r = painter_.renderer();
-  auto copy = [&](SDL_Texture* from, const SDL_Rect* src, const SDL_Rect* dst, SDL_BlendMode mode) {
-    SDL_SetTextureBlendMode(from, mode);
-    SDL_RenderCopy(r, from, src, dst);
+  const SDL_Rect local{0, 0, R.w, R.h};
+  auto begin = [&](SDL_Texture* target, const SDL_Rect& area, Uint8 grey, Uint8 alpha = 255) {
+    SDL_SetRenderTarget(r, target);
+    SDL_RenderSetClipRect(r, &area);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, grey, grey, grey, alpha);
+    SDL_RenderFillRect(r, &area);
   };
-  if (sig != pic.signature) {
-    ++stats_.maskedRebuilds;
-    auto begin = [&](SDL_Texture* target, const SDL_Rect& area, Uint8 grey) {
-      SDL_SetRenderTarget(r, target);
-      SDL_RenderSetClipRect(r, &area);
-      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(r, grey, grey, grey, 255);
-      SDL_RenderFillRect(r, &area);
-    };
-    SDL_Texture* cover = targets_[0];    // m
-    SDL_Texture* uncover = targets_[1];  // 1 - m
+  if (premultiplied) {
+    painter_.setOrigin({R.x, R.y});
+    begin(layer.add, local, 0, 0);
+    for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
+    painter_.flush();
+    painter_.setOrigin({0, 0});
+    backToWindow(view);
+    return true;
+  }
+  auto copy = [&](SDL_Texture* from, SDL_BlendMode mode) {
+    SDL_SetTextureBlendMode(from, mode);
+    SDL_RenderCopy(r, from, &R, &local);
+  };
+  SDL_Texture* cover = targets_[0];    // m
+  SDL_Texture* uncover = targets_[1];  // 1 - m
+  if (mask) {
     begin(cover, R, 0);
-    painter_.quad(maskTex, maskQuad, Tint{1, 1, 1, 1});
+    painter_.quad(mask->picture, mask->quad, Tint{1, 1, 1, 1});
     painter_.flush();
     begin(uncover, R, 255);
-    painter_.quad(maskTex, maskQuad, Tint{0, 0, 0, 1});
+    painter_.quad(mask->picture, mask->quad, Tint{0, 0, 0, 1});
     painter_.flush();
-    if (!inside) std::swap(cover, uncover);
-
-    painter_.setOrigin({R.x, R.y});
-    begin(pic.keep, local, 255);
-    for (const Placed& p : placed) painter_.quad(p.picture, p.quad, Tint{0, 0, 0, p.sprite->color.a});
-    painter_.flush();
-    copy(cover, &R, &local, SDL_BLENDMODE_MOD);
-    copy(uncover, &R, &local, SDL_BLENDMODE_ADD);
-
-    begin(pic.add, local, 0);
-    for (const Placed& p : placed) {
-      const engine::Color& c = p.sprite->color;
-      painter_.quad(p.picture, p.quad, Tint{c.r, c.g, c.b, c.a});
-    }
-    painter_.flush();
-    copy(cover, &R, &local, SDL_BLENDMODE_MOD);
-    painter_.setOrigin({0, 0});
-    SDL_RenderSetClipRect(r, nullptr);
-    backToWindow(view);
-    pic.signature = std::move(sig);
+    if (!mask->inside) std::swap(cover, uncover);
   }
-  SDL_RenderSetClipRect(r, nullptr);
-  copy(pic.keep, &local, &R, SDL_BLENDMODE_MOD);
-  copy(pic.add, &local, &R, SDL_BLENDMODE_ADD);
+  painter_.setOrigin({R.x, R.y});
+  begin(layer.keep, local, 255);
+  for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, Tint{0, 0, 0, p.tint.a});
+  painter_.flush();
+  if (mask) {
+    copy(cover, SDL_BLENDMODE_MOD);
+    copy(uncover, SDL_BLENDMODE_ADD);
+  }
+  begin(layer.add, local, 0);
+  for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
+  painter_.flush();
+  if (mask) copy(cover, SDL_BLENDMODE_MOD);
+  painter_.setOrigin({0, 0});
+  backToWindow(view);
+  return true;
+}
+
+void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
+  painter_.flush();
+  SDL_Renderer* r = painter_.renderer();
+  const SDL_Rect local{0, 0, R.w, R.h};
+  if (layer.premultiplied) {
+    SDL_SetTextureBlendMode(layer.add, over_);
+    SDL_RenderCopy(r, layer.add, &local, &R);
+    return;
+  }
+  SDL_SetTextureBlendMode(layer.keep, SDL_BLENDMODE_MOD);
+  SDL_RenderCopy(r, layer.keep, &local, &R);
+  SDL_SetTextureBlendMode(layer.add, SDL_BLENDMODE_ADD);
+  SDL_RenderCopy(r, layer.add, &local, &R);
+}
+
+// A masked group's picture is kept while nothing in it moves or changes: switching
+// render targets is what costs, so a still group costs two copies a frame.
+void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside,
+                             const Projection& proj, const ViewRect& view) {
+  std::vector<Placed> placed;
+  placed.reserve(group.size());
+  for (const Item& it : group) {
+    Placed p;
+    if (place(*it.sprite, proj, p)) placed.push_back(p);
+  }
+  if (placed.empty()) return;
+  MaskShape shape;
+  shape.quad = projectQuad(mask.transform().worldMatrix(), mask.size, proj);
+  shape.inside = inside;
+  shape.picture = mask.sprite.empty() ? cache_.white() : cache_.get(mask.sprite.name, quadPixelSize(shape.quad), true);
+  if (!shape.picture) {
+    if (!inside)  // an unusable mask picture covers nothing
+      for (const Placed& p : placed) drawDirect(p);
+    return;
+  }
+  const SDL_Rect R = regionOf(placed, view, &shape);
+  if (R.w <= 0 || R.h <= 0) return;
+  Layer& layer = masked_[GroupKey{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()}];
+  layer.lastUsed = frame_;
+  std::string sig;
+  put(sig, R);
+  put(sig, shape.picture.texture);
+  put(sig, shape.picture.uv);
+  put(sig, shape.quad);
+  for (const Placed& p : placed) put(sig, p.hash);
+  if (sig != layer.signature || !layer.add) {
+    if (!build(layer, R, placed, &shape, view)) {
+      for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
+      return;
+    }
+    layer.signature = std::move(sig);
+    ++stats_.maskedRebuilds;
+  }
+  composite(layer, R);
+  ++stats_.maskedGroups;
+  stats_.sprites += static_cast<int>(placed.size());
 }
 
 }  // namespace salon::desktop

@@ -1,16 +1,21 @@
 #pragma once
 // The world: camera background, sprites in (order, hierarchy) order with their full
 // transforms, sprite masks, and world particles on top.
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
 
+#include "app/desktop/atlas.h"
 #include "app/desktop/geometry.h"
+#include "app/desktop/painter.h"
 
 namespace engine {
 class Engine;
@@ -18,11 +23,11 @@ class Camera;
 class SpriteRenderer;
 class SpriteMask;
 class ParticleSystem;
+struct Lifeline;
 }  // namespace engine
 
 namespace salon::desktop {
 
-class Painter;
 class SpriteCache;
 class ParticleLayer;
 
@@ -31,19 +36,26 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize);
 
 class SceneDrawer {
  public:
+  // Sprites that have not changed for this many frames count as still.
+  static constexpr int kStillFrames = 10;
+  // Runs of at least this many still sprites are drawn from a kept picture.
+  static constexpr size_t kMinRun = 24;
+
   SceneDrawer(Painter& painter, SpriteCache& cache, const ParticleLayer& particles)
       : painter_(painter), cache_(cache), particles_(particles) {}
   ~SceneDrawer();
   SceneDrawer(const SceneDrawer&) = delete;
 
   // Draws into the current viewport (view pixels from 0,0); `view` is where that
-  // viewport sits in the window, needed to come back to it after masking.
+  // viewport sits in the window, needed to come back to it after drawing elsewhere.
   void draw(engine::Engine& engine, const ViewRect& view);
 
   struct Stats {
-    int sprites = 0;
+    int sprites = 0;         // drawn, directly or through a kept picture
     int maskedGroups = 0;
-    int maskedRebuilds = 0;  // groups whose masked picture had to be made again this frame
+    int maskedRebuilds = 0;  // masked groups whose picture was made again this frame
+    int keptRuns = 0;        // runs of still sprites drawn from their kept picture
+    int runRebuilds = 0;     // of those, made again this frame
   };
   const Stats& stats() const { return stats_; }
 
@@ -53,22 +65,57 @@ class SceneDrawer {
     int order;
     uint32_t seq;
   };
-  // A masked group's picture, kept while the group does not change (see drawMasked).
-  struct MaskedPicture {
-    std::string signature;
-    SDL_Texture* keep = nullptr;  // what stays of the view below: 1 - coverage
-    SDL_Texture* add = nullptr;   // what is added: colour times coverage
+  // A sprite as it is drawn this frame.
+  struct Placed {
+    const engine::SpriteRenderer* sprite;
+    std::array<glm::vec2, 4> quad;
+    Region picture;
+    Tint tint;
+    uint64_t hash;  // of everything above
+  };
+  // A picture of several sprites, composited onto the view as
+  //   view = view * keep + add      (keep: 1 - coverage; add: colour times coverage)
+  // and kept while what it shows does not change.
+  struct Layer {
+    std::string signature;  // of what the textures show
+    std::string candidate;  // what was asked for lately, and for how many frames in a row
+    int askedFor = 0;
+    SDL_Texture* keep = nullptr;
+    SDL_Texture* add = nullptr;
+    bool premultiplied = false;  // `add` alone, premultiplied, alpha = coverage (no `keep`)
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
   };
+  struct History {
+    std::shared_ptr<engine::Lifeline> life;
+    uint64_t hash = 0;
+    int unchanged = 0;
+    uint64_t seen = 0;
+  };
+  struct MaskShape {
+    Region picture;
+    std::array<glm::vec2, 4> quad;
+    bool inside;
+  };
   using GroupKey = std::tuple<const void*, bool, const void*>;  // mask, inside, first sprite
 
-  void drawSprite(const engine::SpriteRenderer& s, const Projection& proj);
+  bool place(const engine::SpriteRenderer& s, const Projection& proj, Placed& out);
+  void drawDirect(const Placed& p);
+  void drawRun(std::vector<Placed>& run, const ViewRect& view);
   void drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside, const Projection& proj,
                   const ViewRect& view);
+  // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given).
+  bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
+             const ViewRect& view);
+  void composite(const Layer& layer, const SDL_Rect& R);
   bool ensureTargets(int w, int h);
-  bool ensurePicture(MaskedPicture& p, int w, int h);
+  bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
+  // Whether the renderer takes the premultiplied "over" blend (the GL renderers do, the
+  // software one does not); asked once.
+  bool premultipliedBlend(SDL_Texture* probe);
+  void freeLayer(Layer& layer);
   void backToWindow(const ViewRect& view);
+  SDL_Rect regionOf(const std::vector<Placed>& sprites, const ViewRect& view, const MaskShape* mask) const;
 
   Painter& painter_;
   SpriteCache& cache_;
@@ -77,9 +124,13 @@ class SceneDrawer {
   std::vector<engine::ParticleSystem*> worldParticles_;
   SDL_Texture* targets_[2] = {};  // scratch: mask coverage and its complement
   int targetW_ = 0, targetH_ = 0;
-  std::map<GroupKey, MaskedPicture> masked_;
+  std::map<GroupKey, Layer> masked_;
+  std::unordered_map<const void*, Layer> runs_;  // by the run's first sprite
+  std::unordered_map<const void*, History> history_;
   uint64_t frame_ = 0;
   bool targetsFailed_ = false;
+  int premultiplied_ = -1;  // unknown, 0 or 1
+  SDL_BlendMode over_ = SDL_BLENDMODE_INVALID;
   Stats stats_;
 };
 

@@ -2,6 +2,7 @@
 // or, with --screenshot, --script or --bench-frames, a window driven frame by frame.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -111,7 +112,7 @@ int runDesktop(const salon::app::Options& options) {
     }
     wo.offscreen = true;  // a picture or a script needs no screen
   }
-  wo.vsync = interactive || (scripted && !shooting);
+  wo.vsync = interactive || (scripted && !shooting && !bench);
 
   salon::app::Session session(options);
   if (session.outcome().status == salon::app::ScriptStatus::Error) {
@@ -163,7 +164,7 @@ int runDesktop(const salon::app::Options& options) {
     return 0;
   }
 
-  if (scripted) {
+  if (scripted && !bench) {
     bool first = true;
     while (session.stepScript()) {
       if (!frontend.pump(false)) {
@@ -185,12 +186,27 @@ int runDesktop(const salon::app::Options& options) {
   }
 
   if (bench) {
+    // With --script the script sets the scene up first; a pointer it leaves held then
+    // circles where it is during the timed frames, as a finger painting does.
+    if (scripted) {
+      while (session.stepScript()) frontend.pump(false);
+      if (session.outcome().exitCode() != 0) {
+        printOutcome(session);
+        return 1;
+      }
+    }
+    const glm::vec2 finger = session.pointerScreen();
+    const bool painting = scripted && session.pointerHeld();
     if (options.benchSprites > 0) addCrowd(engine, options.benchSprites);
     FrameTimes frames;
     double firstFrameMs = 0, launchMs = -1;
     for (int i = 0; i < options.benchFrames; ++i) {
       const Clock::time_point t = Clock::now();
       frontend.pump(false);
+      if (painting) {
+        const float a = 0.2f * static_cast<float>(i), r = 0.06f * static_cast<float>(frontend.window().view().h);
+        engine.setPointer({finger + r * glm::vec2(std::cos(a), std::sin(a)), true});
+      }
       session.frame(options.dt);
       frontend.draw();
       frontend.present();

@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Runs every benchmark of a release build and the measurements of whole programs, then
+prints one table: figure, value, goal and the value's ratio to the goal (1 or less: met).
+
+    tools/bench_table.py [--build build/release] [--json FILE] [--quick]
+
+- Every bench/*_bench program, through Google Benchmark's JSON output. A benchmark gives
+  its goal by a counter: goal_ms (the time of one iteration, in ms, at most) or
+  goal_min_NAME (the counter NAME, at least). Benchmarks without one are listed as they are.
+- The headless visit (tests/scenarios/visit_full.txt) as a whole process: its speed
+  against the game time it covers, and its peak memory.
+- The desktop front end in a window on a virtual display (Xvfb, unless DISPLAY is set):
+  from process start to the first presented frame of the title, the frame time while
+  painting the fifth nail at 1200x800 with the other four decorated, and peak memory.
+"""
+import argparse
+import json
+import os
+import pathlib
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+VISIT = ROOT / "tests" / "scenarios" / "visit_full.txt"
+
+HEADLESS_X_GOAL = 1000        # times faster than real time, at least
+HEADLESS_MB_GOAL = 64
+TITLE_MS_GOAL = 250
+PAINT_FRAME_MS_GOAL = 4
+DESKTOP_MB_GOAL = 150
+
+
+def log(*a):
+    print("==>", *a, file=sys.stderr, flush=True)
+
+
+class Table:
+    def __init__(self):
+        self.rows = []  # (figure, value, unit, goal text, ratio or None)
+
+    def at_most(self, figure, value, goal, unit):
+        self.rows.append((figure, value, unit, f"<= {fmt(goal)} {unit}", value / goal if goal else None))
+
+    def at_least(self, figure, value, goal, unit):
+        self.rows.append((figure, value, unit, f">= {fmt(goal)} {unit}", goal / value if value else float("inf")))
+
+    def info(self, figure, value, unit):
+        self.rows.append((figure, value, unit, "-", None))
+
+    def missed(self):
+        return [r for r in self.rows if r[4] is not None and r[4] > 1]
+
+    def text(self):
+        head = ("figure", "value", "goal", "ratio")
+        body = [(f, f"{fmt(v)} {u}".strip(), g, "-" if r is None else f"{r:.2f}") for f, v, u, g, r in self.rows]
+        widths = [max(len(x[i]) for x in [head] + body) for i in range(4)]
+        line = lambda x: "  ".join([x[0].ljust(widths[0])] + [x[i].rjust(widths[i]) for i in range(1, 4)])
+        out = [line(head), line(["-" * w for w in widths])] + [line(b) for b in body]
+        return "\n".join(out)
+
+    def json(self):
+        return [{"figure": f, "value": v, "unit": u, "goal": g, "ratio": r} for f, v, u, g, r in self.rows]
+
+
+def fmt(v):
+    if v is None:
+        return "-"
+    if abs(v) >= 100:
+        return f"{v:.0f}"
+    if abs(v) >= 1:
+        return f"{v:.2f}"
+    return f"{v:.3g}"
+
+
+def machine():
+    model = "?"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} CPUs (nproc {len(os.sched_getaffinity(0))}), {model}"
+
+
+def peak_rss_mb(cmd, env=None, stdout=subprocess.DEVNULL, timeout=600):
+    """Runs cmd in a fresh Python child so that RUSAGE_CHILDREN holds only its peak."""
+    probe = ("import resource,subprocess,sys,json,time;"
+             "t=time.perf_counter();"
+             "p=subprocess.run(json.loads(sys.argv[1]),stdout=subprocess.PIPE,stderr=subprocess.PIPE,text=True);"
+             "w=time.perf_counter()-t;"
+             "r=resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss;"
+             "print(json.dumps({'rc':p.returncode,'wall':w,'kb':r,'out':p.stdout,'err':p.stderr[-4000:]}))")
+    res = subprocess.run([sys.executable, "-c", probe, json.dumps(cmd)], env=env, stdout=subprocess.PIPE,
+                         text=True, timeout=timeout)
+    return json.loads(res.stdout)
+
+
+# ---------------------------------------------------------------- Google Benchmark programs
+
+def run_benches(build, table, quick):
+    benches = sorted((build / "bench").glob("*_bench"))
+    if not benches:
+        sys.exit(f"no bench programs in {build / 'bench'}: build first")
+    counters = {}
+    for b in benches:
+        log(b.name)
+        with tempfile.NamedTemporaryFile(suffix=".json") as out:
+            cmd = [str(b), f"--benchmark_out={out.name}", "--benchmark_out_format=json"]
+            if quick:
+                cmd.append("--benchmark_min_time=0.05")
+            res = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            if res.returncode != 0:
+                sys.exit(f"{b.name} failed:\n{res.stderr}")
+            data = json.load(open(out.name))
+        for bm in data["benchmarks"]:
+            if bm.get("run_type") == "aggregate":
+                continue
+            name = f"{b.name}: {bm['name']}"
+            if bm.get("error_occurred"):
+                table.rows.append((name, float("nan"), "", "error: " + bm.get("error_message", "?"), float("inf")))
+                continue
+            counters[bm["name"]] = bm
+            ms = to_ms(bm["real_time"], bm["time_unit"])
+            goal_min = [k for k in bm if k.startswith("goal_min_")]
+            if "goal_ms" in bm:
+                table.at_most(name, ms, bm["goal_ms"], "ms")
+            elif goal_min:
+                for k in goal_min:
+                    what = k[len("goal_min_"):]
+                    table.at_least(f"{name} {what}", bm[what], bm[k], "")
+            else:
+                table.info(name, ms, "ms")
+    return counters
+
+
+def to_ms(value, unit):
+    return value * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
+
+
+# ---------------------------------------------------------------- the headless visit
+
+def headless_visit(program, table, game_seconds, runs):
+    log("headless visit, whole process")
+    cmd = [str(program), "--headless", "--script", str(VISIT), "--store", ":memory:"]
+    walls, peaks = [], []
+    for _ in range(runs):
+        r = peak_rss_mb(cmd)
+        if r["rc"] != 0:
+            sys.exit(f"the headless visit failed:\n{r['err']}")
+        walls.append(r["wall"])
+        peaks.append(r["kb"] / 1024)
+        if game_seconds is None:
+            stamps = re.findall(r"^\[t=([0-9.]+)\]", r["out"], re.M)
+            game_seconds = float(stamps[-1]) if stamps else 0
+    wall = statistics.median(walls)
+    table.at_least("headless visit, whole process: times real time", game_seconds / wall, HEADLESS_X_GOAL, "")
+    table.info("headless visit, whole process: wall time", wall * 1000, "ms")
+    table.at_most("headless visit: peak memory", max(peaks), HEADLESS_MB_GOAL, "MB")
+
+
+# ---------------------------------------------------------------- the desktop front end
+
+def paint_script():
+    """Four nails painted and decorated, the fifth zoomed and being painted."""
+    sys.path.insert(0, str(ROOT / "autoplay"))
+    import make_visit as V  # noqa: E402
+    v = V.Visit()
+    v.raw("start LoadingScene")
+    v.raw("set GameManager.handSelection 2")
+    v.raw("set LoadingScene.SceneNumber 3")
+    v.wait(5.2)
+    v.expect("scene decorationScene")
+    v.wait(2.2)
+    for k, (colour, items, jewel) in enumerate(V.NAILS[:4], start=1):
+        v.tap(f"nail_{k}", pause=0)
+        v.wait(1.1)
+        v.tap("thickBtnBtn", pause=0)
+        v.wait(1.1)
+        v.tap(f"color_{colour}", pause=0)
+        V.paint(v)
+        for panel, item in zip(V.PANELS, items):
+            v.tap("nextBtn", pause=0)
+            v.wait(2.0)
+            if item and f"{panel}_{item}" not in V.LOCKED:
+                v.tap(f"{panel}_{item}", pause=0)
+        if jewel:
+            v.tap(f"jewelBtn_{jewel}", pause=0)
+        v.tap("nextBtn", pause=0)
+        v.wait(2.0)
+        v.expect(f"decorationSceneScript.count {k}")
+    v.tap("nail_5", pause=0)
+    v.wait(1.1)
+    v.tap("thickBtnBtn", pause=0)
+    v.wait(1.1)
+    v.tap("color_2", pause=0)
+    v.down("-0.4 1.6")
+    v.move(0.3, 1.2, 0.3)
+    v.expect("GameManager.paintingFlag true")
+    return v.text()
+
+
+class Display:
+    """DISPLAY if there is one, else a private Xvfb."""
+
+    def __init__(self):
+        self.proc = None
+        self.display = os.environ.get("DISPLAY")
+
+    def __enter__(self):
+        if self.display:
+            return self
+        if not shutil.which("Xvfb"):
+            return self
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(r)
+        if number.strip():
+            self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait()
+
+
+def desktop(program, table, runs):
+    with Display() as d:
+        if not d.display:
+            log("no display and no Xvfb: the desktop figures are left out")
+            return
+        env = dict(os.environ, DISPLAY=d.display, SDL_AUDIODRIVER="dummy")
+        env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="salon-xdg-"))
+        peaks = []
+
+        log(f"desktop on {d.display}: start to the first frame of the title")
+        firsts = []
+        for _ in range(runs):
+            env["SALON_T0_NS"] = str(time.time_ns())
+            r = peak_rss_mb([str(program), "--scene", "mainScene", "--bench-frames", "2", "--store", ":memory:"], env=env)
+            if r["rc"] != 0:
+                sys.exit(f"the desktop title run failed:\n{r['err']}")
+            m = re.search(r"launch_to_first_frame_ms=([0-9.]+)", r["out"])
+            firsts.append(float(m.group(1)))
+            peaks.append(r["kb"] / 1024)
+            renderer = re.search(r"renderer=(\S+)", r["out"]).group(1)
+        table.at_most(f"desktop ({renderer}): process start to the title's first frame", statistics.median(firsts),
+                      TITLE_MS_GOAL, "ms")
+
+        log("desktop: painting the fifth nail")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write(paint_script())
+            script = f.name
+        means, p95s = [], []
+        try:
+            for _ in range(max(1, runs // 2)):
+                r = peak_rss_mb([str(program), "--script", script, "--bench-frames", "600", "--store", ":memory:"],
+                                env=env)
+                if r["rc"] != 0:
+                    sys.exit(f"the desktop painting run failed:\n{r['err']}")
+                m = re.search(r"frame_ms mean=([0-9.]+) p50=([0-9.]+) p95=([0-9.]+)", r["out"])
+                view = re.search(r"view=(\S+)", r["out"]).group(1)
+                means.append(float(m.group(1)))
+                p95s.append(float(m.group(3)))
+                peaks.append(r["kb"] / 1024)
+        finally:
+            os.unlink(script)
+        table.at_most(f"desktop: frame while painting at {view}, mean", statistics.median(means), PAINT_FRAME_MS_GOAL,
+                      "ms")
+        table.info(f"desktop: frame while painting at {view}, 95th percentile", statistics.median(p95s), "ms")
+        table.at_most("desktop: peak memory", max(peaks), DESKTOP_MB_GOAL, "MB")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=str(ROOT / "build" / "release"))
+    ap.add_argument("--json", help="also write the table as JSON")
+    ap.add_argument("--quick", action="store_true", help="shorter runs (a check, not a measurement)")
+    args = ap.parse_args()
+    build = pathlib.Path(args.build).resolve()
+    program = build / "nail-salon"
+    runs = 2 if args.quick else 7
+
+    table = Table()
+    counters = run_benches(build, table, args.quick)
+    visit = counters.get("BM_HeadlessVisit/min_time:2.000/real_time") or next(
+        (v for k, v in counters.items() if k.startswith("BM_HeadlessVisit")), None)
+    headless_visit(program, table, visit["game_s"] if visit else None, runs)
+    desktop(program, table, runs)
+
+    print(f"\nMachine: {machine()}")
+    print(table.text())
+    missed = table.missed()
+    print(f"\n{len(missed)} of {sum(1 for r in table.rows if r[4] is not None)} goals missed"
+          + (": " + "; ".join(r[0] for r in missed) if missed else ""))
+    if args.json:
+        pathlib.Path(args.json).write_text(json.dumps({"machine": machine(), "rows": table.json()}, indent=1))
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

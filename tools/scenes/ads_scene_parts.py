@@ -85,7 +85,7 @@ def lock_hand(hand, popup_id="rewardedPop"):
             c["color"] = LOCKED_TINT
         if c["type"] == "SpriteButton":
             c["enabled"] = False  # the unlock switches it on
-    badge_id = hand["id"] + "VideoBadge"
+    badge_id = hand["name"] + "VideoBadge"
     hand["components"].append({
         "type": "Dravik_Rewaded_vieo_pixo_final",
         "lockIcon": LOCK_ICON,
@@ -165,7 +165,7 @@ def lock_panel_button(button, icon_size, corner):
     """Turns a UI panel button (Image, Button) into a locked item with its icon.
 
     `icon_size` and `corner` are in the panel's own units (the button's parent scale)."""
-    icon_id = button["id"] + "VideoIcon"
+    icon_id = button["name"] + "VideoIcon"
     for c in button["components"]:
         if c["type"] == "Button":
             c["interactable"] = False

@@ -14,7 +14,12 @@ std::string label(const std::string& placement) { return std::string(kNetwork) +
 
 void PlacementContent::show(std::function<void(ShowResult)> onFinish) {
   if (alive_.expired()) return;
+  network_->traceShowContent(placement_, static_cast<bool>(onFinish));
   network_->showContent(placement_, kind_, std::move(onFinish));
+}
+
+void VideoNetwork::traceShowContent(const std::string& name, bool withCallback) {
+  hub_.trace(label(name) + ": show content" + (withCallback ? " with a finish callback" : ""));
 }
 
 VideoNetwork::VideoNetwork(AdNetworks& hub) : hub_(hub) {

@@ -57,6 +57,7 @@ class VideoNetwork {
   std::vector<std::string> placements() const;
 
   // Used by PlacementContent.
+  void traceShowContent(const std::string& placement, bool withCallback);
   void showContent(const std::string& placement, PlacementContent::Kind kind, std::function<void(ShowResult)> onResult);
 
  private:

@@ -13,7 +13,7 @@ namespace salon {
 using engine::EaseCurve;
 
 void decorationSceneScript::onCreate() {
-  const int hand = GameManager::Instance().handIndex(engine().log(), hands.size(), "decorationSceneScript");
+  const int hand = GameManager::Instance().handIndex(engine().log(), hands.size(), "decorationSceneScript.hands");
   if (hand >= 0 && static_cast<size_t>(hand) < hands.size()) {
     engine::SpriteRenderer* renderer = handSelected ? handSelected->get<engine::SpriteRenderer>() : nullptr;
     if (renderer)

@@ -185,8 +185,10 @@ class decorationSceneScript : public engine::Component {
 template <class T>
 T* decorationSceneScript::entry(std::vector<T>& list, int number, const char* listName) {
   if (number >= 1 && number <= static_cast<int>(list.size())) return &list[number - 1];
+  // In 64 bits: the lowest int has an index too.
   engine().log().error(std::string("decorationSceneScript: ") + listName + " has no index " +
-                       std::to_string(number - 1) + " (" + std::to_string(list.size()) + " entries)");
+                       std::to_string(static_cast<long long>(number) - 1) + " (" + std::to_string(list.size()) +
+                       " entries)");
   return nullptr;
 }
 

@@ -13,7 +13,8 @@ engine::Object* nailPlacement(decorationSceneScript& c) {
   const int nail = GameManager::Instance().selectedNailNumber;
   auto* entry = nail >= 1 && nail <= static_cast<int>(c.coloredNails.size()) ? &c.coloredNails[nail - 1] : nullptr;
   if (!entry || !*entry) {
-    c.engine().log().error("decorationSceneScript: coloredNails has no index " + std::to_string(nail - 1) + " (" +
+    c.engine().log().error("decorationSceneScript: coloredNails has no index " +
+                           std::to_string(static_cast<long long>(nail) - 1) + " (" +
                            std::to_string(c.coloredNails.size()) + " entries)");
     return nullptr;
   }

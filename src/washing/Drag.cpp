@@ -134,9 +134,9 @@ void Drag::setBrushMaskCollider(bool enabled) {
   const int nail = GameManager::Instance().selectedNailNumber;
   const auto& colliders = deco->maskColliders;
   if (nail < 1 || static_cast<size_t>(nail) > colliders.size()) {
-    engine().log().error("Drag: decorationSceneScript.maskColliders has no entry " + std::to_string(nail - 1) +
-                         " (selectedNailNumber " + std::to_string(nail) + ", " + std::to_string(colliders.size()) +
-                         " entries)");
+    engine().log().error("Drag: decorationSceneScript.maskColliders has no entry " +
+                         std::to_string(static_cast<long long>(nail) - 1) + " (selectedNailNumber " +
+                         std::to_string(nail) + ", " + std::to_string(colliders.size()) + " entries)");
     return;
   }
   Object* mask = colliders[static_cast<size_t>(nail - 1)].get();

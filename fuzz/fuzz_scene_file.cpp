@@ -1,6 +1,6 @@
 // Scene files from the fuzzer. Every input either loads or is refused with one error
 // that names the file; whatever loads is made live as a scene load does, copied, and
-// run for two frames so that the hooks of every component type in it run.
+// run for a few frames so that the hooks of every component type in it run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   e.step(kFrame);
   e.step(kFrame);
+  // Then a second in the longest frames the desktop allows, so that waits, delayed calls
+  // and tweens of the first second come due.
+  for (int i = 0; i < 4; ++i) e.step(0.25);
   clearEverything(e);
   return 0;
 }

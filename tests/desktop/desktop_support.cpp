@@ -157,7 +157,7 @@ engine::Object& Offscreen::canvas() {
 
 Shot Offscreen::draw() {
   if (!ok) return {};
-  frontend.draw();
+  frontend.drawSettled();
   return readBack(frontend.window().renderer());
 }
 

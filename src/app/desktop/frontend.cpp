@@ -54,6 +54,17 @@ void Frontend::afterStep(double dt) {
 }
 
 void Frontend::draw() {
+  drawOnce();
+  // Pictures left out for want of time (a scene's first frame) are made side by side on
+  // the workers, then the frame is drawn again whole: nothing pops in a frame later.
+  for (int round = 0; round < 2 && sprites_->missing(); ++round) {
+    sprites_->finishMissing();
+    drawOnce();
+  }
+}
+
+void Frontend::drawOnce() {
+  sprites_->beginFrame();
   window_.beginFrame(cameraAspect());
   const ViewRect& v = window_.view();
   engine_.setScreenSize({v.w, v.h});
@@ -65,7 +76,20 @@ void Frontend::draw() {
   texts_->endFrame();
 }
 
+void Frontend::drawSettled() {
+  draw();
+  // Each round makes what the last drawing asked for; a second is enough unless the
+  // scene changes size on its own while it waits (it does not: no frame runs).
+  for (int round = 0; round < 3 && !sprites_->settled(); ++round) {
+    sprites_->finish();
+    draw();
+  }
+}
+
 bool Frontend::screenshot(const std::string& path, std::string& error) {
+  // What was drawn may still show stand-ins for pictures being made: draw it again
+  // with the real ones, so that a screenshot never depends on the worker's speed.
+  if (!sprites_->settled()) drawSettled();
   painter_->flush();
   return saveScreenshot(window_.renderer(), path, error);
 }

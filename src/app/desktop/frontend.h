@@ -35,6 +35,9 @@ class Frontend {
   void afterStep(double dt);
   // Draws the whole frame (not yet presented).
   void draw();
+  // Draws it with every picture at its final size: waits for the pictures still being
+  // made (screenshots, tests).
+  void drawSettled();
   bool screenshot(const std::string& path, std::string& error);
   void present();
 
@@ -49,6 +52,7 @@ class Frontend {
 
  private:
   float cameraAspect();
+  void drawOnce();
 
   engine::Engine& engine_;
   Window window_;

@@ -1,5 +1,8 @@
 #include "app/desktop/sprite_cache.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -26,11 +29,16 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets) :
     maxSize_ = std::min({kMaxRasterSize, info.max_texture_width, info.max_texture_height});
 }
 
-SpriteCache::~SpriteCache() { clear(); }
+SpriteCache::~SpriteCache() {
+  worker_.reset();  // stops it before the pictures go
+  clear();
+}
 
 void SpriteCache::clear() {
   for (auto& [key, e] : entries_) free(e);
   entries_.clear();
+  families_.clear();
+  pending_.clear();
   for (auto& [shape, e] : shapes_) free(e);
   shapes_.clear();
   free(white_);
@@ -79,6 +87,23 @@ void SpriteCache::reportOnce(const std::string& name, const std::string& what) {
   if (reported_.insert(name).second) std::fprintf(stderr, "nail-salon: sprite \"%s\": %s\n", name.c_str(), what.c_str());
 }
 
+std::shared_ptr<const std::string> SpriteCache::document(const std::string& name) {
+  auto it = documents_.find(name);
+  if (it != documents_.end()) return it->second;
+  const std::string path = assets_.spritePath(name);
+  std::ifstream in(path, std::ios::binary);
+  std::shared_ptr<const std::string> doc;
+  if (in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    doc = std::make_shared<const std::string>(ss.str());
+  } else {
+    reportOnce(name, "cannot read " + path);
+  }
+  documents_.emplace(name, doc);
+  return doc;
+}
+
 Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   if (name.rfind(kEmojiPrefix, 0) == 0) {
     Pixels p = renderEmoji(name.substr(6), w, h);
@@ -88,19 +113,13 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   auto it = svgs_.find(name);
   if (it == svgs_.end()) {
     auto svg = std::make_unique<SvgPicture>();
-    const std::string path = assets_.spritePath(name);
-    std::ifstream in(path, std::ios::binary);
     std::string error;
-    if (!in) {
-      reportOnce(name, "cannot read " + path);
+    auto doc = document(name);
+    if (!doc) {
       svg.reset();
-    } else {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      if (!svg->load(ss.str(), error)) {
-        reportOnce(name, path + ": " + error);
-        svg.reset();
-      }
+    } else if (!svg->load(*doc, error)) {
+      reportOnce(name, assets_.spritePath(name) + ": " + error);
+      svg.reset();
     }
     it = svgs_.emplace(name, std::move(svg)).first;
   }
@@ -111,34 +130,149 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   return p;
 }
 
+Region SpriteCache::store(const std::string& key, const std::string& family, Pixels p) {
+  Entry e;
+  if (!place(p, e)) {
+    reportOnce(family, std::string("cannot make a texture: ") + SDL_GetError());
+    return {};
+  }
+  ++rasterized_;
+  e.bytes = static_cast<size_t>(p.w) * p.h * 4;
+  e.lastUsed = frame_;
+  e.w = p.w;
+  e.h = p.h;
+  bytes_ += e.bytes;
+  auto [it, fresh] = entries_.emplace(key, e);
+  if (!fresh) {  // made twice (a preview asked again): keep the first
+    bytes_ -= e.bytes;
+    free(e);
+  }
+  families_[family].insert(key);
+  return it->second.region;
+}
+
+Region SpriteCache::standIn(const std::string& family, int w, int h) {
+  auto f = families_.find(family);
+  if (f == families_.end()) return {};
+  Entry* best = nullptr;
+  double bestScore = 1e30;
+  for (auto k = f->second.begin(); k != f->second.end();) {
+    auto it = entries_.find(*k);
+    if (it == entries_.end()) {  // freed since
+      k = f->second.erase(k);
+      continue;
+    }
+    const double ratio = std::log(static_cast<double>(it->second.w) * it->second.h / (static_cast<double>(w) * h));
+    const double score = ratio >= 0 ? ratio : -2 * ratio;  // a sharper picture beats a blurred one
+    if (score < bestScore) {
+      bestScore = score;
+      best = &it->second;
+    }
+    ++k;
+  }
+  if (!best) return {};
+  best->lastUsed = frame_;
+  return best->region;
+}
+
+void SpriteCache::collect() {
+  if (!worker_) return;
+  for (SvgWorker::Done& d : worker_->take()) {
+    pending_.erase(d.key);
+    if (d.pixels.empty()) {
+      reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
+      continue;
+    }
+    store(d.key, d.family, std::move(d.pixels));
+  }
+}
+
+void SpriteCache::beginFrame() {
+  syncSpentMs_ = 0;
+  missing_ = false;
+  missingKeys_.clear();
+  collect();
+  // Sizes that nothing drew last frame are not made any more: a zoom passes through
+  // many sizes and needs only the one it ends at.
+  if (worker_ && !pending_.empty()) {
+    std::vector<std::string> unwanted;
+    for (const std::string& k : pending_)
+      if (std::find(wanted_.begin(), wanted_.end(), k) == wanted_.end()) unwanted.push_back(k);
+    if (!unwanted.empty())
+      for (const std::string& k : worker_->cancel(unwanted)) pending_.erase(k);
+  }
+  wanted_.clear();
+}
+
+void SpriteCache::finish() {
+  if (worker_) worker_->waitIdle();
+  collect();
+}
+
+void SpriteCache::finishMissing() {
+  if (worker_) worker_->waitFor(missingKeys_);
+  collect();
+}
+
 Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.empty()) return this->white();
   const int w = std::min(maxSize_, sizeBucket(pixels.x));
   const int h = std::min(maxSize_, sizeBucket(pixels.y));
+  const std::string family = white ? name + "|w" : name;
   std::string key = name;
   key += '|';
   key += std::to_string(w);
   key += 'x';
   key += std::to_string(h);
   if (white) key += "|w";
-  auto it = entries_.find(key);
-  if (it == entries_.end()) {
-    if (reported_.count(name)) return {};
-    Pixels p = rasterize(name, w, h);
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.region;
+  }
+  if (reported_.count(name)) return {};
+  if (name.rfind(kEmojiPrefix, 0) == 0) {
+    Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
     if (white) p = whiteSilhouette(p);
-    Entry e;
-    if (!place(p, e)) {
-      reportOnce(name, std::string("cannot make a texture: ") + SDL_GetError());
-      return {};
-    }
-    ++rasterized_;
-    e.bytes = static_cast<size_t>(p.w) * p.h * 4;
-    bytes_ += e.bytes;
-    it = entries_.emplace(std::move(key), e).first;
+    return store(key, family, std::move(p));
   }
-  it->second.lastUsed = frame_;
-  return it->second.region;
+  const bool small = w * h <= kSyncPixels;
+  if (small && syncSpentMs_ < kSyncBudgetMs) {
+    Pixels p = rasterizeTimed(name, w, h);
+    if (p.empty()) return {};
+    if (white) p = whiteSilhouette(p);
+    return store(key, family, std::move(p));
+  }
+  // On the worker; meanwhile the nearest size there is, or (if there is time) a small preview.
+  auto doc = document(name);
+  if (!doc) return {};
+  Region stand = standIn(family, w, h);
+  const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs;
+  if (!pending_.count(key)) {
+    if (!worker_) worker_ = std::make_unique<SvgWorker>();
+    worker_->request({key, family, name, doc, w, h, white}, !stand && !previewNow);
+    pending_.insert(key);
+  }
+  wanted_.push_back(key);
+  if (stand) return stand;
+  if (!previewNow) {
+    missing_ = true;
+    missingKeys_.push_back(key);
+    return {};
+  }
+  const double shrink = std::sqrt(static_cast<double>(kSyncPixels) / (static_cast<double>(w) * h));
+  const int pw = std::max(1, static_cast<int>(w * shrink)), ph = std::max(1, static_cast<int>(h * shrink));
+  Pixels p = rasterizeTimed(name, pw, ph);
+  if (p.empty()) return {};
+  if (white) p = whiteSilhouette(p);
+  return store(name + "|" + std::to_string(pw) + "x" + std::to_string(ph) + (white ? "|w" : ""), family, std::move(p));
+}
+
+Pixels SpriteCache::rasterizeTimed(const std::string& name, int w, int h) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Pixels p = rasterize(name, w, h);
+  syncSpentMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return p;
 }
 
 Region SpriteCache::white() {
@@ -173,6 +307,8 @@ void SpriteCache::endFrame() {
   }
 }
 
-SpriteCache::Stats SpriteCache::stats() const { return {rasterized_, entries_.size(), pages_.size(), bytes_}; }
+SpriteCache::Stats SpriteCache::stats() const {
+  return {rasterized_, entries_.size(), pages_.size(), bytes_, pending_.size()};
+}
 
 }  // namespace salon::desktop

@@ -1,6 +1,8 @@
 #pragma once
 // Sprite pictures: SVG files and colour emoji rasterized at the size they are drawn,
 // rounded up to a size bucket, kept while they are used. Small ones share atlas pages.
+// Big pictures are made on a worker thread: until one arrives, the nearest size already
+// made stands in (or, the first time, a small preview made at once).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "app/desktop/atlas.h"
 #include "app/desktop/raster.h"
+#include "app/desktop/svg_worker.h"
 
 namespace engine {
 class Assets;
@@ -35,15 +38,31 @@ class SpriteCache {
   // A white particle shape.
   Region shape(Shape s);
 
-  // Call once per drawn frame: frees textures that were not used for a while.
+  // Once per drawn frame, before drawing: takes in the pictures the worker has made.
+  void beginFrame();
+  // Once per drawn frame, after drawing: frees textures that were not used for a while.
   void endFrame();
   void clear();
+  // Whether every picture asked for so far has been made at the size asked for.
+  bool settled() const { return pending_.empty(); }
+  // Whether this frame had to leave out a picture that has nothing to stand in for it
+  // yet (a scene's first frame asks for more than a frame may spend drawing pictures).
+  bool missing() const { return missing_; }
+  // Waits for the worker and takes in what it made.
+  void finish();
+  // Waits only for the pictures this frame had to leave out.
+  void finishMissing();
+  // Pictures up to this many pixels are made at once, bigger ones on the worker; so
+  // are small ones once a frame has spent this long making pictures.
+  static constexpr int kSyncPixels = 256 * 256;
+  static constexpr double kSyncBudgetMs = 8;
 
   struct Stats {
     uint64_t rasterized = 0;  // pictures made since the start
     size_t pictures = 0;      // kept now
     size_t pages = 0;         // atlas pages
     size_t bytes = 0;         // of the pictures kept
+    size_t pending = 0;       // being made on the worker
   };
   Stats stats() const;
 
@@ -53,8 +72,16 @@ class SpriteCache {
     AtlasPage* page = nullptr;  // null: a texture of its own
     size_t bytes = 0;
     uint64_t lastUsed = 0;
+    int w = 0, h = 0;
   };
   Pixels rasterize(const std::string& name, int w, int h);
+  Pixels rasterizeTimed(const std::string& name, int w, int h);
+  std::shared_ptr<const std::string> document(const std::string& name);
+  // Files pixels under `key` (of `family`: one picture, silhouette or not).
+  Region store(const std::string& key, const std::string& family, Pixels p);
+  // The nearest size of the family already made, preferring bigger ones.
+  Region standIn(const std::string& family, int w, int h);
+  void collect();
   // Puts pixels into a page (or a texture of their own when large or the pages are full).
   bool place(const Pixels& p, Entry& e);
   void free(Entry& e);
@@ -68,6 +95,14 @@ class SpriteCache {
   std::map<Shape, Entry> shapes_;
   std::unordered_map<std::string, Entry> entries_;
   std::unordered_map<std::string, std::unique_ptr<SvgPicture>> svgs_;  // null: unusable
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> documents_;  // null: unreadable
+  std::unordered_map<std::string, std::set<std::string>> families_;              // family -> keys
+  std::set<std::string> pending_;                                               // keys on the worker
+  std::vector<std::string> wanted_;  // pending keys drawn (with a stand-in) this frame
+  double syncSpentMs_ = 0;           // making pictures this frame
+  bool missing_ = false;
+  std::vector<std::string> missingKeys_;
+  std::unique_ptr<SvgWorker> worker_;
   std::set<std::string> reported_;
   uint64_t frame_ = 0;
   uint64_t rasterized_ = 0;

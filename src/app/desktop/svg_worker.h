@@ -1,0 +1,66 @@
+#pragma once
+// Rasterizes SVG pictures on threads of their own, so that a big picture (a full-view
+// background takes 100 ms and more at full size) never stalls a frame, and the many
+// pictures of a scene's first frame are made side by side. Only pixels cross over: the
+// main thread turns them into textures.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/desktop/raster.h"
+
+namespace salon::desktop {
+
+class SvgWorker {
+ public:
+  struct Job {
+    std::string key;     // what the result is filed under
+    std::string family;  // the picture (and whether as a silhouette), whatever its size
+    std::string name;
+    std::shared_ptr<const std::string> document;
+    int w = 0, h = 0;
+    bool white = false;
+  };
+  struct Done {
+    std::string key;
+    std::string family;
+    std::string name;
+    Pixels pixels;  // empty on failure
+    std::string error;
+  };
+
+  // `threads` 0: one fewer than the machine has cores, from 1 to 6.
+  explicit SvgWorker(unsigned threads = 0);
+  ~SvgWorker();
+  SvgWorker(const SvgWorker&) = delete;
+
+  // Urgent jobs (nothing can be drawn in their place) go ahead of the others.
+  void request(Job job, bool urgent = false);
+  // Drops the jobs of these keys that have not started; returns the keys dropped.
+  std::vector<std::string> cancel(const std::vector<std::string>& keys);
+  std::vector<Done> take();
+  // Waits until nothing is queued or being drawn.
+  void waitIdle();
+  // Waits until none of these keys is queued or being drawn.
+  void waitFor(const std::vector<std::string>& keys);
+  bool idle() const;
+
+ private:
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, quiet_;
+  std::deque<Job> queue_;
+  std::vector<Done> done_;
+  int working_ = 0;              // threads drawing now
+  std::vector<std::string> busy_;  // the keys they draw
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace salon::desktop

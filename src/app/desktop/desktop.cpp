@@ -121,6 +121,15 @@ int runDesktop(const salon::app::Options& options) {
   }
   engine::Engine& engine = session.engine();
   Frontend frontend(engine);
+  // Without a script the scene is known now: its pictures are made on the workers while
+  // the window and its renderer come up (most of the time to the first frame).
+  if (!scripted && !options.autoplay) {
+    if (!session.open()) {
+      printOutcome(session);
+      return 1;
+    }
+    frontend.prewarm(wo);
+  }
   std::string error;
   if (!frontend.open(wo, error)) {
     std::fprintf(stderr, "nail-salon: %s\n", error.c_str());

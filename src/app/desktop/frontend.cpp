@@ -3,6 +3,8 @@
 #include "app/desktop/screenshot.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 
 namespace salon::desktop {
 
@@ -21,7 +23,10 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   SDL_Renderer* r = window_.renderer();
   painter_ = std::make_unique<Painter>(r);
   if (window_.rendererName() == "software") painter_->setMaxPiece(128);
-  sprites_ = std::make_unique<SpriteCache>(r, engine_.assets());
+  if (sprites_)
+    sprites_->setRenderer(r);
+  else
+    sprites_ = std::make_unique<SpriteCache>(r, engine_.assets());
   texts_ = std::make_unique<TextCache>(r);
   scene_ = std::make_unique<SceneDrawer>(*painter_, *sprites_, particles_);
   ui_ = std::make_unique<UiDrawer>(*painter_, *sprites_, *texts_, particles_);
@@ -29,6 +34,26 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   const ViewRect& v = window_.layout(cameraAspect());
   engine_.setScreenSize({v.w, v.h});
   return true;
+}
+
+void Frontend::prewarm(const WindowOptions& options) {
+  if (!sprites_) sprites_ = std::make_unique<SpriteCache>(nullptr, engine_.assets());
+  const ViewRect v = letterbox(options.width, options.height, cameraAspect());
+  const glm::vec2 view{v.w, v.h};
+  const Projection world = cameraProjection(engine_.mainCamera(), view), canvas = Projection::canvas(view);
+  engine_.world().forEach([&](engine::Object& o) {
+    if (o.components().empty() || !o.activeInHierarchy()) return;
+    for (auto& c : o.components()) {
+      if (!c->alive() || !c->enabled()) continue;
+      const glm::mat4 m = o.transform().worldMatrix();
+      if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get()))
+        sprites_->prefetch(s->sprite.name, quadPixelSize(projectQuad(m, s->size, world)));
+      else if (auto* k = dynamic_cast<engine::SpriteMask*>(c.get()))
+        sprites_->prefetch(k->sprite.name, quadPixelSize(projectQuad(m, k->size, world)), true);
+      else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
+        sprites_->prefetch(i->sprite.name, quadPixelSize(projectQuad(m, i->size, canvas)));
+    }
+  });
 }
 
 void Frontend::openAudio() {

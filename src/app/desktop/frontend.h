@@ -26,6 +26,9 @@ class Frontend {
   ~Frontend();
   Frontend(const Frontend&) = delete;
 
+  // Before open: starts making the pictures of the scene as it stands, for a window of
+  // that size, so that they are made while the window and its renderer come up.
+  void prewarm(const WindowOptions& options);
   bool open(const WindowOptions& options, std::string& error);
   void openAudio();
 

@@ -23,10 +23,31 @@ constexpr size_t kBudgetBytes = 96u << 20;
 constexpr size_t kMaxPages = 12;  // 4 MB each
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets) : renderer_(renderer), assets_(assets) {
+SpriteCache::SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets) : renderer_(nullptr), assets_(assets) {
+  if (renderer) setRenderer(renderer);
+}
+
+void SpriteCache::setRenderer(SDL_Renderer* renderer) {
+  renderer_ = renderer;
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0)
     maxSize_ = std::min({kMaxRasterSize, info.max_texture_width, info.max_texture_height});
+}
+
+void SpriteCache::prefetch(const std::string& name, glm::vec2 pixels, bool white) {
+  if (name.empty() || name.rfind(kEmojiPrefix, 0) == 0) return;
+  const int w = std::min(maxSize_, sizeBucket(pixels.x));
+  const int h = std::min(maxSize_, sizeBucket(pixels.y));
+  std::string key = name + '|' + std::to_string(w) + 'x' + std::to_string(h) + (white ? "|w" : "");
+  if (entries_.count(key) || pending_.count(key)) return;
+  auto doc = document(name);
+  if (!doc) return;
+  if (!worker_) worker_ = std::make_unique<SvgWorker>();
+  worker_->request({key, white ? name + "|w" : name, name, doc, w, h, white});
+  pending_.insert(key);
+  prefetched_.insert(key);
+  wanted_.push_back(key);
 }
 
 SpriteCache::~SpriteCache() {
@@ -179,6 +200,7 @@ void SpriteCache::collect() {
   if (!worker_) return;
   for (SvgWorker::Done& d : worker_->take()) {
     pending_.erase(d.key);
+    prefetched_.erase(d.key);
     if (d.pixels.empty()) {
       reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
       continue;
@@ -199,7 +221,10 @@ void SpriteCache::beginFrame() {
     for (const std::string& k : pending_)
       if (std::find(wanted_.begin(), wanted_.end(), k) == wanted_.end()) unwanted.push_back(k);
     if (!unwanted.empty())
-      for (const std::string& k : worker_->cancel(unwanted)) pending_.erase(k);
+      for (const std::string& k : worker_->cancel(unwanted)) {
+        pending_.erase(k);
+        prefetched_.erase(k);
+      }
   }
   wanted_.clear();
 }
@@ -237,7 +262,7 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
     return store(key, family, std::move(p));
   }
   const bool small = w * h <= kSyncPixels;
-  if (small && syncSpentMs_ < kSyncBudgetMs) {
+  if (small && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
     if (white) p = whiteSilhouette(p);
@@ -247,7 +272,7 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   auto doc = document(name);
   if (!doc) return {};
   Region stand = standIn(family, w, h);
-  const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs;
+  const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs && !prefetched_.count(key);
   if (!pending_.count(key)) {
     if (!worker_) worker_ = std::make_unique<SvgWorker>();
     worker_->request({key, family, name, doc, w, h, white}, !stand && !previewNow);

@@ -26,7 +26,13 @@ namespace salon::desktop {
 
 class SpriteCache {
  public:
+  // The renderer may come later (setRenderer): pictures can be asked for before the
+  // window is open, and are made on the workers meanwhile.
   SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets);
+  void setRenderer(SDL_Renderer* renderer);
+  // Starts making a picture of an SVG sprite at the size it will be drawn; its first
+  // drawing then waits for it rather than showing a preview.
+  void prefetch(const std::string& name, glm::vec2 pixels, bool white = false);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
 
@@ -102,6 +108,7 @@ class SpriteCache {
   double syncSpentMs_ = 0;           // making pictures this frame
   bool missing_ = false;
   std::vector<std::string> missingKeys_;
+  std::set<std::string> prefetched_;
   std::unique_ptr<SvgWorker> worker_;
   std::set<std::string> reported_;
   uint64_t frame_ = 0;

@@ -41,7 +41,8 @@ void pointer(engine::Engine& e, glm::vec2 world, bool held) { e.setPointer({scre
 
 // A bindable operation, as the button bound to it calls it.
 void call(engine::Component& c, const char* operation, std::optional<int> argument = {}) {
-  const engine::OperationEntry* op = engine::Reflection::of(c).operation(operation);
+  const engine::Reflection r = engine::Reflection::of(c);  // owns the entries
+  const engine::OperationEntry* op = r.operation(operation);
   if (!op) std::abort();
   op->op(c, argument);
 }

@@ -197,3 +197,38 @@ TEST(Shapes, EveryParticleLookIsAWhiteShapeOnTransparency) {
   }
   EXPECT_TRUE(renderShape(Shape::star, 0).empty());
 }
+
+TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
+  engine::Assets assets(engine::Assets::defaultDataDir());
+  for (const char* name : {"showcase/bottle", "showcase/stripes", "showcase/circle"}) {
+    SvgPicture pic;
+    loaded(pic, readFile(assets.spritePath(name)));
+    std::string error;
+    const Pixels whole = pic.render(301, 487, error);
+    ASSERT_FALSE(whole.empty()) << error;
+    Pixels joined;
+    joined.w = 301;
+    for (auto [y0, rows] : {std::pair{0, 100}, {100, 1}, {101, 250}, {351, 136}}) {
+      const Pixels band = pic.renderRows(301, 487, y0, rows, error);
+      ASSERT_EQ(band.h, rows) << name;
+      joined.argb.insert(joined.argb.end(), band.argb.begin(), band.argb.end());
+      joined.h += band.h;
+    }
+    EXPECT_EQ(joined.h, whole.h);
+    int differ = 0, worst = 0, firstRow = -1;
+    for (size_t i = 0; i < whole.argb.size(); ++i)
+      if (joined.argb[i] != whole.argb[i]) {
+        ++differ;
+        if (firstRow < 0) firstRow = static_cast<int>(i / 301);
+        for (int sh : {0, 8, 16, 24})
+          worst = std::max(worst, std::abs(static_cast<int>((joined.argb[i] >> sh) & 255) - static_cast<int>((whole.argb[i] >> sh) & 255)));
+      }
+    // Patterns are sampled with the band's own origin: a rounding step at most.
+    EXPECT_LE(worst, 1) << name << ": " << differ << " pixels differ, from row " << firstRow;
+  }
+  SvgPicture pic;
+  loaded(pic, readFile(assets.spritePath("showcase/tile")));
+  std::string error;
+  EXPECT_TRUE(pic.renderRows(10, 10, 10, 5, error).empty());  // past the bottom
+  EXPECT_EQ(pic.renderRows(10, 10, 8, 5, error).h, 2);        // cut at the bottom
+}

@@ -140,13 +140,22 @@ bool SvgPicture::load(const std::string& data, std::string& error) {
   return true;
 }
 
-Pixels SvgPicture::render(int w, int h, std::string& error) const {
+Pixels SvgPicture::render(int w, int h, std::string& error) const { return renderRows(w, h, 0, h, error); }
+
+Pixels SvgPicture::renderRows(int w, int h, int y0, int rows, std::string& error) const {
   if (!handle_ || w <= 0 || h <= 0) return {};
-  Surface surface(w, h);
+  y0 = std::clamp(y0, 0, h);
+  rows = std::clamp(rows, 0, h - y0);
+  if (rows == 0) return {};
+  // One row more on each side, so that the transparent border's colouring sees the same
+  // neighbours as in the whole picture; they are cut off again below.
+  const int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1);
+  Surface surface(w, bottom - top);
   if (!surface.ok()) {
     error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
     return {};
   }
+  cairo_translate(surface.cr, 0, -top);
   cairo_scale(surface.cr, w / width_, h / height_);
   RsvgRectangle viewport{0, 0, width_, height_};
   GError* err = nullptr;
@@ -155,7 +164,14 @@ Pixels SvgPicture::render(int w, int h, std::string& error) const {
     if (err) g_error_free(err);
     return {};
   }
-  return surface.pixels();
+  Pixels all = surface.pixels();
+  if (top == y0 && bottom == y0 + rows) return all;
+  Pixels out;
+  out.w = w;
+  out.h = rows;
+  const auto first = all.argb.begin() + static_cast<std::ptrdiff_t>(y0 - top) * w;
+  out.argb.assign(first, first + static_cast<std::ptrdiff_t>(rows) * w);
+  return out;
 }
 
 Pixels renderEmoji(const std::string& characters, int w, int h) {

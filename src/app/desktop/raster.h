@@ -40,6 +40,9 @@ class SvgPicture {
   double width() const { return width_; }
   double height() const { return height_; }
   Pixels render(int w, int h, std::string& error) const;
+  // Rows y0 .. y0 + rows of the w x h picture, exactly as render() would give them
+  // (bands of a big picture are made side by side).
+  Pixels renderRows(int w, int h, int y0, int rows, std::string& error) const;
 
  private:
   void* handle_ = nullptr;  // RsvgHandle

@@ -43,9 +43,7 @@ void SpriteCache::prefetch(const std::string& name, glm::vec2 pixels, bool white
   if (entries_.count(key) || pending_.count(key)) return;
   auto doc = document(name);
   if (!doc) return;
-  if (!worker_) worker_ = std::make_unique<SvgWorker>();
-  worker_->request({key, white ? name + "|w" : name, name, doc, w, h, white});
-  pending_.insert(key);
+  request(key, white ? name + "|w" : name, name, doc, w, h, white, false);
   prefetched_.insert(key);
   wanted_.push_back(key);
 }
@@ -60,6 +58,8 @@ void SpriteCache::clear() {
   entries_.clear();
   families_.clear();
   pending_.clear();
+  prefetched_.clear();
+  assemblies_.clear();
   for (auto& [shape, e] : shapes_) free(e);
   shapes_.clear();
   free(white_);
@@ -196,9 +196,49 @@ Region SpriteCache::standIn(const std::string& family, int w, int h) {
   return best->region;
 }
 
+void SpriteCache::request(const std::string& key, const std::string& family, const std::string& name,
+                          std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent) {
+  if (!worker_) worker_ = std::make_unique<SvgWorker>();
+  pending_.insert(key);
+  const uint64_t ticket = ++tickets_;
+  const int bands =
+      w * h > kBandPixels ? std::clamp(h / 64, 1, static_cast<int>(std::max(1u, worker_->threads()))) : 1;
+  if (bands == 1) {
+    assemblies_.erase(key);
+    worker_->request({key, family, name, doc, w, h, white, 0, 0, ticket}, urgent);
+    return;
+  }
+  Assembly& a = assemblies_[key];
+  a.pixels.w = w;
+  a.pixels.h = h;
+  a.pixels.argb.assign(static_cast<size_t>(w) * h, 0);
+  a.rowsLeft = h;
+  a.ticket = ticket;
+  for (int i = 0; i < bands; ++i) {
+    const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
+    worker_->request({key, family, name, doc, w, h, white, y0, y1 - y0, ticket}, urgent);
+  }
+}
+
 void SpriteCache::collect() {
   if (!worker_) return;
   for (SvgWorker::Done& d : worker_->take()) {
+    if (d.bandRows > 0) {
+      auto it = assemblies_.find(d.key);
+      if (it == assemblies_.end() || it->second.ticket != d.ticket) continue;  // given up on since
+      Assembly& a = it->second;
+      if (d.pixels.empty() || d.pixels.w != a.pixels.w || d.pixels.h != d.bandRows) {
+        assemblies_.erase(it);
+        d.pixels = {};  // one band short: no picture
+      } else {
+        std::copy(d.pixels.argb.begin(), d.pixels.argb.end(),
+                  a.pixels.argb.begin() + static_cast<std::ptrdiff_t>(d.bandY) * a.pixels.w);
+        a.rowsLeft -= d.bandRows;
+        if (a.rowsLeft > 0) continue;
+        d.pixels = std::move(a.pixels);
+        assemblies_.erase(it);
+      }
+    }
     pending_.erase(d.key);
     prefetched_.erase(d.key);
     if (d.pixels.empty()) {
@@ -224,6 +264,7 @@ void SpriteCache::beginFrame() {
       for (const std::string& k : worker_->cancel(unwanted)) {
         pending_.erase(k);
         prefetched_.erase(k);
+        assemblies_.erase(k);  // bands still being drawn come back to nothing
       }
   }
   wanted_.clear();
@@ -273,11 +314,7 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (!doc) return {};
   Region stand = standIn(family, w, h);
   const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs && !prefetched_.count(key);
-  if (!pending_.count(key)) {
-    if (!worker_) worker_ = std::make_unique<SvgWorker>();
-    worker_->request({key, family, name, doc, w, h, white}, !stand && !previewNow);
-    pending_.insert(key);
-  }
+  if (!pending_.count(key)) request(key, family, name, doc, w, h, white, !stand && !previewNow);
   wanted_.push_back(key);
   if (stand) return stand;
   if (!previewNow) {

@@ -62,6 +62,8 @@ class SpriteCache {
   // are small ones once a frame has spent this long making pictures.
   static constexpr int kSyncPixels = 256 * 256;
   static constexpr double kSyncBudgetMs = 8;
+  // Bigger pictures are made in bands of rows, one worker thread each.
+  static constexpr int kBandPixels = 256 * 1024;
 
   struct Stats {
     uint64_t rasterized = 0;  // pictures made since the start
@@ -88,6 +90,15 @@ class SpriteCache {
   // The nearest size of the family already made, preferring bigger ones.
   Region standIn(const std::string& family, int w, int h);
   void collect();
+  // Puts the making of a picture on the workers (in bands when it is big).
+  void request(const std::string& key, const std::string& family, const std::string& name,
+               std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent);
+  // A picture made in bands, as its bands come in.
+  struct Assembly {
+    Pixels pixels;
+    int rowsLeft = 0;
+    uint64_t ticket = 0;
+  };
   // Puts pixels into a page (or a texture of their own when large or the pages are full).
   bool place(const Pixels& p, Entry& e);
   void free(Entry& e);
@@ -109,6 +120,8 @@ class SpriteCache {
   bool missing_ = false;
   std::vector<std::string> missingKeys_;
   std::set<std::string> prefetched_;
+  std::unordered_map<std::string, Assembly> assemblies_;
+  uint64_t tickets_ = 0;
   std::unique_ptr<SvgWorker> worker_;
   std::set<std::string> reported_;
   uint64_t frame_ = 0;

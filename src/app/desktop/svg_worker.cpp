@@ -85,14 +85,15 @@ void SvgWorker::run() {
       ++working_;
       busy_.push_back(job.key);
     }
-    Done done{job.key, job.family, job.name, {}, {}};
+    Done done{job.key, job.family, job.name, {}, {}, job.bandY, job.bandRows, job.w, job.h, job.ticket};
     auto& picture = pictures[job.name];
     if (!picture) {
       picture = std::make_unique<SvgPicture>();
       if (!job.document || !picture->load(*job.document, done.error)) picture.reset();
     }
     if (picture) {
-      done.pixels = picture->render(job.w, job.h, done.error);
+      done.pixels = job.bandRows > 0 ? picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error)
+                                     : picture->render(job.w, job.h, done.error);
       if (job.white && !done.pixels.empty()) done.pixels = whiteSilhouette(done.pixels);
     } else if (done.error.empty()) {
       done.error = "not a usable SVG";

@@ -4,6 +4,7 @@
 // pictures of a scene's first frame are made side by side. Only pixels cross over: the
 // main thread turns them into textures.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,6 +26,8 @@ class SvgWorker {
     std::shared_ptr<const std::string> document;
     int w = 0, h = 0;
     bool white = false;
+    int bandY = 0, bandRows = 0;  // a band of rows of the picture; 0 rows: all of it
+    uint64_t ticket = 0;          // handed back with the result
   };
   struct Done {
     std::string key;
@@ -32,12 +35,16 @@ class SvgWorker {
     std::string name;
     Pixels pixels;  // empty on failure
     std::string error;
+    int bandY = 0, bandRows = 0;
+    int w = 0, h = 0;  // of the whole picture
+    uint64_t ticket = 0;
   };
 
   // `threads` 0: one fewer than the machine has cores, from 1 to 6.
   explicit SvgWorker(unsigned threads = 0);
   ~SvgWorker();
   SvgWorker(const SvgWorker&) = delete;
+  unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
 
   // Urgent jobs (nothing can be drawn in their place) go ahead of the others.
   void request(Job job, bool urgent = false);

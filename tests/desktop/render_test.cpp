@@ -639,9 +639,10 @@ TEST(SpriteCache, AZoomMakesOnlyTheSizeItEndsAt) {
   }
   const Shot zoomed = w.draw();  // settled at the final size
   EXPECT_TRUE(w.frontend.sprites().settled());
-  // Many buckets were passed; few pictures were made (those already under way when
-  // the zoom moved on, and the last one).
-  EXPECT_LE(w.frontend.sprites().stats().rasterized - before, 8u);
+  // Thirty frames, each at a new scale, pass about a dozen sizes: never more than one
+  // picture a size (how many of those get made before the zoom moves on depends on how
+  // free the workers are; dropping the others is tested on the worker itself).
+  EXPECT_LE(w.frontend.sprites().stats().rasterized - before, 14u);
   Offscreen fresh;
   ASSERT_TRUE(fresh.ok);
   fresh.sprite("nail", "showcase/bottle", {0, 0}, {2, 3.2f}).transform().setLocalScale(glm::vec3(2.5f));

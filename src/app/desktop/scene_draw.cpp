@@ -255,6 +255,11 @@ bool SceneDrawer::premultipliedBlend(SDL_Texture* probe) {
   if (premultiplied_ < 0) {
     over_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
                                        SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    timesAlpha_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    timesOneMinusAlpha_ =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     premultiplied_ = probe && SDL_SetTextureBlendMode(probe, over_) == 0 ? 1 : 0;
     if (probe) SDL_SetTextureBlendMode(probe, SDL_BLENDMODE_BLEND);
   }
@@ -299,9 +304,10 @@ void SceneDrawer::backToWindow(const ViewRect& view) {
 // 1 - m swapped. Only the rectangle R the sprites cover is touched.
 bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
                         const ViewRect& view) {
-  // Without a mask, and where the renderer can blend premultiplied colour, one picture
-  // does: the sprites over transparent black are their own premultiplied composite.
-  const bool premultiplied = !mask && premultipliedBlend(cache_.white().texture);
+  // Where the renderer takes custom blends, one picture does: the sprites over
+  // transparent black are their own premultiplied composite, and a mask multiplies it
+  // by its coverage (kept in the alpha of a scratch target).
+  const bool premultiplied = premultipliedBlend(cache_.white().texture);
   if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
   if (mask && !ensureTargets(view.w, view.h)) return false;
   painter_.flush();
@@ -314,19 +320,25 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
     SDL_SetRenderDrawColor(r, grey, grey, grey, alpha);
     SDL_RenderFillRect(r, &area);
   };
-  if (premultiplied) {
-    painter_.setOrigin({R.x, R.y});
-    begin(layer.add, local, 0, 0);
-    for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
-    painter_.flush();
-    painter_.setOrigin({0, 0});
-    backToWindow(view);
-    return true;
-  }
   auto copy = [&](SDL_Texture* from, SDL_BlendMode mode) {
     SDL_SetTextureBlendMode(from, mode);
     SDL_RenderCopy(r, from, &R, &local);
   };
+  if (premultiplied) {
+    if (mask) {
+      begin(targets_[0], R, 0, 0);
+      painter_.quad(mask->picture, mask->quad, Tint{1, 1, 1, 1});
+      painter_.flush();
+    }
+    painter_.setOrigin({R.x, R.y});
+    begin(layer.add, local, 0, 0);
+    for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
+    painter_.flush();
+    if (mask) copy(targets_[0], mask->inside ? timesAlpha_ : timesOneMinusAlpha_);
+    painter_.setOrigin({0, 0});
+    backToWindow(view);
+    return true;
+  }
   SDL_Texture* cover = targets_[0];    // m
   SDL_Texture* uncover = targets_[1];  // 1 - m
   if (mask) {

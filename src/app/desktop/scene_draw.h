@@ -110,8 +110,8 @@ class SceneDrawer {
   void composite(const Layer& layer, const SDL_Rect& R);
   bool ensureTargets(int w, int h);
   bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
-  // Whether the renderer takes the premultiplied "over" blend (the GL renderers do, the
-  // software one does not); asked once.
+  // Whether the renderer takes custom blends (the GL renderers do, the software one
+  // does not); asked once.
   bool premultipliedBlend(SDL_Texture* probe);
   void freeLayer(Layer& layer);
   void backToWindow(const ViewRect& view);
@@ -130,7 +130,9 @@ class SceneDrawer {
   uint64_t frame_ = 0;
   bool targetsFailed_ = false;
   int premultiplied_ = -1;  // unknown, 0 or 1
-  SDL_BlendMode over_ = SDL_BLENDMODE_INVALID;
+  SDL_BlendMode over_ = SDL_BLENDMODE_INVALID;               // premultiplied "over"
+  SDL_BlendMode timesAlpha_ = SDL_BLENDMODE_INVALID;         // dst *= src alpha
+  SDL_BlendMode timesOneMinusAlpha_ = SDL_BLENDMODE_INVALID;  // dst *= 1 - src alpha
   Stats stats_;
 };
 

@@ -662,3 +662,19 @@ TEST(SpriteCache, OnePictureAtTwoBigSizesSettlesAtBoth) {
   w.frontend.draw();
   EXPECT_TRUE(w.frontend.sprites().settled());  // nothing asked again
 }
+
+TEST(Drawing, TheShowcaseKeepsItsStillMaskedGroups) {
+  // Only the bottle and the particles move: the two masked groups are made once.
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  w.engine.assets().addSceneDir(testDataDir() + "/scenes");
+  ASSERT_TRUE(w.engine.loadSceneNow("showcase"));
+  int rebuilds = 0;
+  for (int f = 0; f < 40; ++f) {
+    w.step();
+    w.frontend.draw();
+    if (f >= 5) rebuilds += w.frontend.scene().stats().maskedRebuilds;
+  }
+  EXPECT_EQ(w.frontend.scene().stats().maskedGroups, 2);
+  EXPECT_EQ(rebuilds, 0);
+}

@@ -201,9 +201,10 @@ class Game {
     e.step(kFrame);
   }
 
-  engine::Engine e;
+  // Before the engine, which may still log while it is taken down.
   Lines log;
   Lines adTrace;
+  engine::Engine e;
 };
 
 // One action that takes a number, the scene that holds it and what the number indexes.

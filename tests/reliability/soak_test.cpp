@@ -376,9 +376,8 @@ class Soak {
     }
   }
 
+  // What the log sink writes goes before the engine, which may still log while it is taken down.
   std::mt19937_64 rng{kSeed};
-  engine::Engine e;
-  Child child;
   std::vector<VisitStart> starts;
   std::map<std::string, int> errors;
   long errorLines = 0;
@@ -386,6 +385,8 @@ class Soak {
   int fullScreenAds = 0, reachabilitySwitches = 0;
   std::map<std::string, int> sceneEntries;
   double adSince = -1, adPatience = 0;
+  engine::Engine e;
+  Child child;
 };
 
 TEST(Soak, TwoHundredVisitsKeepObjectsAndMemoryFlat) {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
 #include "app/runner/session.h"
+#include "flow/GameManager.h"
 #include "platform/engine.h"
 
 namespace salon::desktop {
@@ -137,6 +139,27 @@ class Album {
   int written_ = 0;
 };
 
+// Frame times of an unpaced run, all of them and those in which the child paints.
+struct Timings {
+  std::vector<double> all, painting;
+  static double mean(const std::vector<double>& v) {
+    double t = 0;
+    for (double x : v) t += x;
+    return v.empty() ? 0 : t / static_cast<double>(v.size());
+  }
+  static double pick(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+  }
+  void print() const {
+    std::printf("bench: visit frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", all.size(), mean(all), pick(all, 0.95),
+                pick(all, 1.0));
+    std::printf("bench: painting frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", painting.size(), mean(painting),
+                pick(painting, 0.95), pick(painting, 1.0));
+  }
+};
+
 // --shots DIR, made if needed; offscreen without it, a new temporary folder.
 bool pictureFolder(const app::Options& options, bool offscreen, fs::path& out) {
   std::error_code ec;
@@ -187,6 +210,30 @@ int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& o
   bool closed = false;
   if (offscreen) {
     while (session.stepScript()) frontend.pump(false);
+  } else if (options.benchFrames > 0) {
+    // Unpaced: every frame drawn and presented as soon as the last one is, and timed.
+    Timings timings;
+    SDL_Renderer* renderer = frontend.window().renderer();
+    bool running = true;
+    for (int i = 0; running && i < options.benchFrames; ++i) {
+      const Clock::time_point t = Clock::now();
+      if (!frontend.pump(false)) {
+        closed = true;
+        break;
+      }
+      running = session.stepScript();
+      frontend.draw();
+      const ViewRect& v = frontend.window().view();
+      drawFinger(renderer, session.pointerScreen(), session.pointerHeld(), static_cast<float>(v.h) / 800.f);
+      frontend.present();
+      if (i == 0) frontend.openAudio();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+      if (i == 0) continue;  // the first frame makes the first pictures
+      timings.all.push_back(ms);
+      if (session.pointerHeld() && GameManager::Instance().paintingFlag && engine.sceneName() == "decorationScene")
+        timings.painting.push_back(ms);
+    }
+    timings.print();
   } else {
     SDL_Renderer* renderer = frontend.window().renderer();
     const Clock::time_point start = Clock::now();

@@ -15,6 +15,7 @@ class Frontend;
 
 // Plays the session's script. `offscreen`: no pacing, nothing presented. Pictures go to
 // --shots DIR (offscreen without it: a new folder under the system's temporary folder).
+// In a window with --bench-frames N: up to N frames, unpaced, each drawn and timed.
 // Returns the exit code.
 int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& options, bool offscreen);
 

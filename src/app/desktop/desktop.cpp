@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/desktop/autoplay.h"
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
@@ -97,6 +101,11 @@ double sinceLaunchMs() {
 }  // namespace
 
 int runDesktop(const salon::app::Options& options) {
+#ifdef __GLIBC__
+  // Pictures are made in large buffers, on worker threads too: those go back to the system
+  // when freed instead of staying in a thread's arena (tens of MB at a zoomed hand).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   using salon::desktop::Frontend;
   using salon::desktop::WindowOptions;
   const bool shooting = !options.screenshot.empty();

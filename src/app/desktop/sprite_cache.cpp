@@ -240,9 +240,7 @@ void SpriteCache::collect() {
       }
     }
     pending_.erase(d.key);
-    const bool prefetched = prefetched_.erase(d.key) > 0;
-    // Made for a size that nothing drew last frame: the zoom that asked for it has moved on.
-    if (!prefetched && std::find(wanted_.begin(), wanted_.end(), d.key) == wanted_.end()) continue;
+    prefetched_.erase(d.key);
     if (d.pixels.empty()) {
       reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
       continue;
@@ -253,7 +251,6 @@ void SpriteCache::collect() {
 
 void SpriteCache::beginFrame() {
   syncSpentMs_ = 0;
-  deferred_ = false;
   missing_ = false;
   missingKeys_.clear();
   collect();
@@ -276,7 +273,6 @@ void SpriteCache::beginFrame() {
 void SpriteCache::finish() {
   if (worker_) worker_->waitIdle();
   collect();
-  settleNow_ = deferred_;
 }
 
 void SpriteCache::finishMissing() {
@@ -307,20 +303,7 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
     return store(key, family, std::move(p));
   }
   const bool small = w * h <= kSyncPixels;
-  // A size with another one to stand in for it (a zoom passing by) goes to the workers
-  // even when small, so that the sizes the zoom leaves behind are never made.
-  Region stand = standIn(family, w, h);
-  if (stand && !settleNow_ && !pending_.count(key)) {
-    Asked& a = asked_[key];
-    if (!a.seen || (a.last != frame_ && a.last + 1 != frame_)) a.first = frame_;  // a new run of frames
-    a.seen = true;
-    a.last = frame_;
-    if (frame_ - a.first < kSettleFrames) {
-      deferred_ = true;
-      return stand;
-    }
-  }
-  if (small && !stand && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
+  if (small && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
     if (white) p = whiteSilhouette(p);
@@ -329,6 +312,7 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   // On the worker; meanwhile the nearest size there is, or (if there is time) a small preview.
   auto doc = document(name);
   if (!doc) return {};
+  Region stand = standIn(family, w, h);
   const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs && !prefetched_.count(key);
   if (!pending_.count(key)) request(key, family, name, doc, w, h, white, !stand && !previewNow);
   wanted_.push_back(key);
@@ -372,9 +356,7 @@ Region SpriteCache::shape(Shape s) {
 
 void SpriteCache::endFrame() {
   ++frame_;
-  settleNow_ = false;
   if (frame_ % 30) return;
-  for (auto it = asked_.begin(); it != asked_.end();) it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > keep) {
@@ -385,9 +367,6 @@ void SpriteCache::endFrame() {
       ++it;
     }
   }
-  // Pages left empty go, but the first: their space is only ever used again all at once.
-  for (size_t i = pages_.size(); i-- > 1;)
-    if (pages_[i]->live() == 0) pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 SpriteCache::Stats SpriteCache::stats() const {

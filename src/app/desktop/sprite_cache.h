@@ -50,7 +50,7 @@ class SpriteCache {
   void endFrame();
   void clear();
   // Whether every picture asked for so far has been made at the size asked for.
-  bool settled() const { return pending_.empty() && !deferred_; }
+  bool settled() const { return pending_.empty(); }
   // Whether this frame had to leave out a picture that has nothing to stand in for it
   // yet (a scene's first frame asks for more than a frame may spend drawing pictures).
   bool missing() const { return missing_; }
@@ -120,16 +120,6 @@ class SpriteCache {
   bool missing_ = false;
   std::vector<std::string> missingKeys_;
   std::set<std::string> prefetched_;
-  // Sizes drawn with a stand-in, by the frames they have been asked for in a row: a size
-  // is made once it has held for kSettleFrames (a zoom passes through many).
-  struct Asked {
-    uint64_t first = 0, last = 0;
-    bool seen = false;
-  };
-  static constexpr uint64_t kSettleFrames = 4;
-  std::unordered_map<std::string, Asked> asked_;
-  bool deferred_ = false;   // a size was left to its stand-in in the last drawing
-  bool settleNow_ = false;  // after finish(): the next drawing asks for every size at once
   std::unordered_map<std::string, Assembly> assemblies_;
   uint64_t tickets_ = 0;
   std::unique_ptr<SvgWorker> worker_;

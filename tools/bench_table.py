@@ -11,7 +11,9 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   against the game time it covers, and its peak memory.
 - The desktop front end in a window on a virtual display (Xvfb, unless DISPLAY is set):
   from process start to the first presented frame of the title, the frame time while
-  painting the fifth nail at 1200x800 with the other four decorated, and peak memory.
+  painting the fifth nail at 1200x800 with the other four decorated, and peak memory of
+  those runs and of the whole visit played unpaced in the window (nail-salon --autoplay
+  --bench-frames).
 """
 import argparse
 import json
@@ -75,6 +77,10 @@ def fmt(v):
     if abs(v) >= 1:
         return f"{v:.2f}"
     return f"{v:.3g}"
+
+
+def load():
+    return " ".join(f"{x:.1f}" for x in os.getloadavg())
 
 
 def machine():
@@ -239,7 +245,7 @@ class Display:
             self.proc.wait()
 
 
-def desktop(program, table, runs):
+def desktop(program, table, runs, whole_visit):
     with Display() as d:
         if not d.display:
             log("no display and no Xvfb: the desktop figures are left out")
@@ -283,7 +289,20 @@ def desktop(program, table, runs):
         table.at_most(f"desktop: frame while painting at {view}, mean", statistics.median(means), PAINT_FRAME_MS_GOAL,
                       "ms")
         table.info(f"desktop: frame while painting at {view}, 95th percentile", statistics.median(p95s), "ms")
-        table.at_most("desktop: peak memory", max(peaks), DESKTOP_MB_GOAL, "MB")
+        table.at_most("desktop: peak memory, title and painting runs", max(peaks), DESKTOP_MB_GOAL, "MB")
+
+        if not whole_visit:
+            return
+        log("desktop: the whole visit in the window, unpaced")
+        r = peak_rss_mb([str(program), "--autoplay", "--bench-frames", "1000000"], env=env, timeout=1800)
+        if r["rc"] != 0:
+            sys.exit(f"the desktop visit failed:\n{r['err']}")
+        visit = re.search(r"visit frames=(\d+) frame_ms mean=([0-9.]+) p95=([0-9.]+)", r["out"])
+        paint = re.search(r"painting frames=(\d+) frame_ms mean=([0-9.]+) p95=([0-9.]+)", r["out"])
+        table.info(f"desktop: whole visit, {visit.group(1)} frames, mean", float(visit.group(2)), "ms")
+        table.info("desktop: whole visit, 95th percentile", float(visit.group(3)), "ms")
+        table.info(f"desktop: whole visit, {paint.group(1)} painting frames, mean", float(paint.group(2)), "ms")
+        table.at_most("desktop: peak memory over the whole visit", r["kb"] / 1024, DESKTOP_MB_GOAL, "MB")
 
 
 def main():
@@ -291,25 +310,28 @@ def main():
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--json", help="also write the table as JSON")
     ap.add_argument("--quick", action="store_true", help="shorter runs (a check, not a measurement)")
+    ap.add_argument("--no-visit", action="store_true", help="leave out the whole visit in the window (two minutes)")
     args = ap.parse_args()
     build = pathlib.Path(args.build).resolve()
     program = build / "nail-salon"
     runs = 2 if args.quick else 7
 
+    load0 = load()
     table = Table()
     counters = run_benches(build, table, args.quick)
     visit = counters.get("BM_HeadlessVisit/min_time:2.000/real_time") or next(
         (v for k, v in counters.items() if k.startswith("BM_HeadlessVisit")), None)
     headless_visit(program, table, visit["game_s"] if visit else None, runs)
-    desktop(program, table, runs)
+    desktop(program, table, runs, not args.no_visit)
 
-    print(f"\nMachine: {machine()}")
+    print(f"\nMachine: {machine()}; load average before {load0}, after {load()}")
     print(table.text())
     missed = table.missed()
     print(f"\n{len(missed)} of {sum(1 for r in table.rows if r[4] is not None)} goals missed"
           + (": " + "; ".join(r[0] for r in missed) if missed else ""))
     if args.json:
-        pathlib.Path(args.json).write_text(json.dumps({"machine": machine(), "rows": table.json()}, indent=1))
+        pathlib.Path(args.json).write_text(json.dumps({"machine": machine(), "load": [load0, load()], "rows": table.json()},
+                                                      indent=1))
     return 1 if missed else 0
 
 

@@ -107,7 +107,7 @@ class Album {
 
  private:
   Picture snap() {
-    frontend_.draw();
+    frontend_.drawSettled();  // the real pictures, not stand-ins for those still being made
     const ViewRect& v = frontend_.window().view();
     if (session_.pointerHeld())
       drawFinger(frontend_.window().renderer(), session_.pointerScreen(), true, static_cast<float>(v.h) / 800.f);

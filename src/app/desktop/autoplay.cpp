@@ -234,6 +234,10 @@ int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& o
         timings.painting.push_back(ms);
     }
     timings.print();
+    if (running && !closed) {
+      std::fprintf(stderr, "nail-salon: stopped after %d frames, %.1f s into the visit\n", options.benchFrames, engine.now());
+      return 0;
+    }
   } else {
     SDL_Renderer* renderer = frontend.window().renderer();
     const Clock::time_point start = Clock::now();

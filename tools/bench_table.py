@@ -96,9 +96,13 @@ def machine():
 
 
 def peak_rss_mb(cmd, env=None, stdout=subprocess.DEVNULL, timeout=600):
-    """Runs cmd in a fresh Python child so that RUSAGE_CHILDREN holds only its peak."""
-    probe = ("import resource,subprocess,sys,json,time;"
+    """Runs cmd in a fresh Python child so that RUSAGE_CHILDREN holds only its peak.
+
+    The child stamps SALON_T0_NS just before it starts cmd: a launch time taken here would
+    also count the child's own start-up (tens of milliseconds of Python)."""
+    probe = ("import os,resource,subprocess,sys,json,time;"
              "t=time.perf_counter();"
+             "os.environ['SALON_T0_NS']=str(time.time_ns());"
              "p=subprocess.run(json.loads(sys.argv[1]),stdout=subprocess.PIPE,stderr=subprocess.PIPE,text=True);"
              "w=time.perf_counter()-t;"
              "r=resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss;"
@@ -257,7 +261,6 @@ def desktop(program, table, runs, whole_visit):
         log(f"desktop on {d.display}: start to the first frame of the title")
         firsts = []
         for _ in range(runs):
-            env["SALON_T0_NS"] = str(time.time_ns())
             r = peak_rss_mb([str(program), "--scene", "mainScene", "--bench-frames", "2", "--store", ":memory:"], env=env)
             if r["rc"] != 0:
                 sys.exit(f"the desktop title run failed:\n{r['err']}")

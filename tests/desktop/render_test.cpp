@@ -248,6 +248,19 @@ TEST(Ui, FillsShowTheirAmount) {
             0);
 }
 
+TEST(Ui, APanelWaitingBelowTheViewCostsNoPictureUntilItComesIn) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& canvas = w.canvas();
+  engine::Image& panel = image(canvas, "panel", {0, -7}, {10, 3}, {1, 1, 1, 1}, "showcase/stripes");
+  w.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().rasterized, 0u);
+  panel.transform().setLocalPosition({0, -3.5f, 0});
+  const Shot in = w.draw();
+  EXPECT_GE(w.frontend.sprites().stats().rasterized, 1u);
+  EXPECT_NE(in.at(px(0, -3.5f)), kWhite);
+}
+
 TEST(Ui, ButtonsThatCannotBePressedAreDimmed) {
   Offscreen w;
   ASSERT_TRUE(w.ok);
@@ -596,6 +609,31 @@ TEST(StillRuns, ASpriteThatMovesAmongStillOnesKeepsItsPlaceInTheOrder) {
   for (int i = 0; i < 4 * salon::desktop::SceneDrawer::kStillFrames; ++i) now = w.draw();
   EXPECT_EQ(w.frontend.scene().stats().keptRuns, 1);
   EXPECT_LE(differing(now, fresh.draw()), kEdgePixels);
+}
+
+TEST(StillRuns, AFewStillSpritesAreKeptOnlyWhenTheyCoverTheirRectangleManyTimesOver) {
+  struct Case {
+    const char* what;
+    glm::vec2 size;  // of the picture over the whole-view background
+    int kept;
+  };
+  const Case cases[] = {
+      {"a picture over most of the background, as a hand over a table", {12, 8}, 1},
+      {"a small picture in a corner: its rectangle is mostly background alone", {1, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    Offscreen w;
+    ASSERT_TRUE(w.ok);
+    w.sprite("background", "showcase/stripes", {0, 0}, {15, 10}, {1, 1, 1, 0.8f});
+    w.sprite("over", "showcase/bottle", {c.size.x / 2 - 7, 0}, c.size, {1, 1, 1, 0.9f}, 1);
+    // The small one goes in a corner, so the pair's rectangle is the whole view either way.
+    if (c.size.x < 2) w.sprite("far corner", "showcase/circle", {7, 4.5f}, {0.5f, 0.5f}, {0, 0, 1, 1}, 2);
+    const Shot direct = w.draw();
+    Shot later;
+    for (int i = 0; i < 3 * salon::desktop::SceneDrawer::kStillFrames; ++i) later = w.draw();
+    EXPECT_EQ(w.frontend.scene().stats().keptRuns, c.kept) << c.what;
+    EXPECT_LE(differing(direct, later), kEdgePixels) << c.what;
+  }
 }
 
 TEST(StillRuns, ARunThatChangesEveryFrameIsNeverKept) {

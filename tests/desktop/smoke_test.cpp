@@ -246,6 +246,43 @@ TEST_F(UnderXvfb, AKeptPictureOfStillSpritesLooksLikeTheSpritesThemselves) {
   EXPECT_GT(a.distinctColours(), 100u);
 }
 
+TEST_F(UnderXvfb, AStillPictureOverTheWholeViewIsKeptWithTheBackgroundColourInIt) {
+  // A half-transparent picture over all of a pink view, a bottle over most of it: the
+  // pair becomes one kept picture that replaces the view, so the pink must be in it.
+  const std::string dir = workDir() + "/base-scenes";
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream scene(dir + "/base.json");
+    scene << R"({"objects": [
+      {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "background": [1, 0.6, 0.8, 1]}]},
+      {"id": "bg", "name": "bg", "components": [{"type": "SpriteRenderer", "sprite": "showcase/stripes",
+       "size": [15, 10], "color": [1, 1, 1, 0.5]}]},
+      {"id": "bottle", "name": "bottle", "position": [-1, 0, 0], "components": [{"type": "SpriteRenderer",
+       "sprite": "showcase/bottle", "size": [12, 8], "order": 1, "color": [1, 1, 1, 0.9]}]}]})";
+  }
+  const std::string first = workDir() + "/base-first.png", later = workDir() + "/base-later.png",
+                    script = workDir() + "/base-script.txt";
+  {
+    std::ofstream out(script);
+    out << "start base\nscreenshot " << first << "\nwait 1\nscreenshot " << later << "\n";
+  }
+  const Ran shots = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script}, env());
+  ASSERT_EQ(shots.exitCode, 0) << shots.out << shots.err;
+  const Shot a = loadPng(first), b = loadPng(later);
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.w, b.w);
+  int differing = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
+  EXPECT_LE(differing, 600) << "see " << first << " and " << later;
+
+  const Ran bench =
+      run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--scene", "base", "--bench-frames", "40"}, env());
+  ASSERT_EQ(bench.exitCode, 0) << bench.err;
+  EXPECT_NE(bench.out.find("kept_runs=1"), std::string::npos) << bench.out;
+}
+
 TEST(WithoutADisplay, TheWindowRefusesAndNamesTheWaysThatWork) {
   const Ran r = run(showcase(), {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 30);
   EXPECT_EQ(r.exitCode, 2) << r.err;

@@ -75,10 +75,19 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   const Projection proj = cameraProjection(camera, {view.w, view.h});
   const engine::Color bg = camera ? camera->background : engine::Color{0.98f, 0.9f, 0.95f, 1};
   const SDL_Color c = Tint{bg.r, bg.g, bg.b, 1}.sdl();
+  background_ = c;
+  drawnOnClear_ = false;
   painter_.flush();
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-  SDL_RenderFillRect(r, nullptr);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(r, &ow, &oh);
+  // A clear costs the GL renderers next to nothing; a filled rectangle is drawn pixel
+  // by pixel. The clear takes the whole window, so only when the view is all of it.
+  if (view.x == 0 && view.y == 0 && view.w == ow && view.h == oh)
+    SDL_RenderClear(r);
+  else
+    SDL_RenderFillRect(r, nullptr);
 
   items_.clear();
   worldParticles_.clear();
@@ -172,6 +181,7 @@ bool SceneDrawer::place(const engine::SpriteRenderer& s, const Projection& proj,
 }
 
 void SceneDrawer::drawDirect(const Placed& p) {
+  drawnOnClear_ = true;
   painter_.quad(p.picture, p.quad, p.tint);
   ++stats_.sprites;
 }
@@ -191,7 +201,19 @@ SDL_Rect SceneDrawer::regionOf(const std::vector<Placed>& sprites, const ViewRec
 // triangles. Runs that keep changing are drawn directly, as short ones are.
 void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
   if (run.empty()) return;
-  const SDL_Rect R = run.size() >= kMinRun ? regionOf(run, view, nullptr) : SDL_Rect{0, 0, 0, 0};
+  SDL_Rect R = run.size() >= 2 ? regionOf(run, view, nullptr) : SDL_Rect{0, 0, 0, 0};
+  if (run.size() < kMinRun && R.w > 0 && R.h > 0) {
+    double covered = 0;  // pixels the run's sprites fill, one over another
+    for (const Placed& p : run) {
+      const glm::vec4 b = intersect(quadBounds(p.quad), {0, 0, static_cast<float>(view.w), static_cast<float>(view.h)});
+      if (b.z > b.x && b.w > b.y) covered += static_cast<double>(b.z - b.x) * (b.w - b.y);
+    }
+    if (covered < kMinOverdraw * R.w * R.h) R = {0, 0, 0, 0};
+  }
+  // The first thing drawn over the whole view takes the background colour into its
+  // picture: it is then opaque and replaces the view instead of blending over it.
+  const bool base = !drawnOnClear_ && R.x == 0 && R.y == 0 && R.w == view.w && R.h == view.h &&
+                    premultipliedBlend(cache_.white().texture);
   Layer* layer = nullptr;
   std::string sig;
   if (R.w > 0 && R.h > 0) {
@@ -200,6 +222,7 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
     if (it != runs_.end()) {
       layer = &it->second;
       put(sig, R);
+      if (base) put(sig, background_);
       for (const Placed& p : run) put(sig, p.hash);
     }
   }
@@ -215,7 +238,7 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
       }
       // Made only once the run has held still, so that a run that changes every
       // frame (a brush at work) does not pay for a picture it throws away.
-      if (layer->askedFor >= kStillFrames && build(*layer, R, run, nullptr, view)) {
+      if (layer->askedFor >= kStillFrames && build(*layer, R, run, nullptr, view, base ? &background_ : nullptr)) {
         layer->signature = sig;
         ready = true;
         ++stats_.runRebuilds;
@@ -303,12 +326,13 @@ void SceneDrawer::backToWindow(const ViewRect& view) {
 // then view *= keep (MOD) and view += add (ADD). Outside a mask is the same with m and
 // 1 - m swapped. Only the rectangle R the sprites cover is touched.
 bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
-                        const ViewRect& view) {
+                        const ViewRect& view, const SDL_Color* under) {
   // Where the renderer takes custom blends, one picture does: the sprites over
   // transparent black are their own premultiplied composite, and a mask multiplies it
   // by its coverage (kept in the alpha of a scratch target).
   const bool premultiplied = premultipliedBlend(cache_.white().texture);
   if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
+  layer.opaque = premultiplied && under;
   if (mask && !ensureTargets(view.w, view.h)) return false;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
@@ -318,6 +342,7 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
     SDL_RenderSetClipRect(r, &area);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, grey, grey, grey, alpha);
+    if (layer.opaque && target == layer.add) SDL_SetRenderDrawColor(r, under->r, under->g, under->b, 255);
     SDL_RenderFillRect(r, &area);
   };
   auto copy = [&](SDL_Texture* from, SDL_BlendMode mode) {
@@ -368,11 +393,12 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
 }
 
 void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
+  drawnOnClear_ = true;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
   const SDL_Rect local{0, 0, R.w, R.h};
   if (layer.premultiplied) {
-    SDL_SetTextureBlendMode(layer.add, over_);
+    SDL_SetTextureBlendMode(layer.add, layer.opaque ? SDL_BLENDMODE_NONE : over_);
     SDL_RenderCopy(r, layer.add, &local, &R);
     return;
   }

@@ -38,8 +38,10 @@ class SceneDrawer {
  public:
   // Sprites that have not changed for this many frames count as still.
   static constexpr int kStillFrames = 10;
-  // Runs of at least this many still sprites are drawn from a kept picture.
+  // Runs of at least this many still sprites are drawn from a kept picture, and shorter
+  // ones that fill their rectangle this many times over (a hand over a background).
   static constexpr size_t kMinRun = 24;
+  static constexpr double kMinOverdraw = 1.5;
 
   SceneDrawer(Painter& painter, SpriteCache& cache, const ParticleLayer& particles)
       : painter_(painter), cache_(cache), particles_(particles) {}
@@ -83,6 +85,7 @@ class SceneDrawer {
     SDL_Texture* keep = nullptr;
     SDL_Texture* add = nullptr;
     bool premultiplied = false;  // `add` alone, premultiplied, alpha = coverage (no `keep`)
+    bool opaque = false;         // `add` over the background colour: copied, not blended
     int w = 0, h = 0;
     uint64_t lastUsed = 0;
   };
@@ -104,9 +107,10 @@ class SceneDrawer {
   void drawRun(std::vector<Placed>& run, const ViewRect& view);
   void drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside, const Projection& proj,
                   const ViewRect& view);
-  // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given).
+  // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given), over
+  // the colour `under` if given.
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
-             const ViewRect& view);
+             const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
   bool ensureTargets(int w, int h);
   bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
@@ -133,6 +137,8 @@ class SceneDrawer {
   SDL_BlendMode over_ = SDL_BLENDMODE_INVALID;               // premultiplied "over"
   SDL_BlendMode timesAlpha_ = SDL_BLENDMODE_INVALID;         // dst *= src alpha
   SDL_BlendMode timesOneMinusAlpha_ = SDL_BLENDMODE_INVALID;  // dst *= 1 - src alpha
+  SDL_Color background_{};    // the camera's colour this frame
+  bool drawnOnClear_ = false;  // whether anything is drawn over it yet
   Stats stats_;
 };
 

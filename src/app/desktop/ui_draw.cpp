@@ -33,6 +33,12 @@ Align alignOf(engine::TextAlign a) {
   return Align::center;
 }
 
+// Panels waiting below the view cost neither pictures nor drawing until they come in.
+bool outside(const std::array<glm::vec2, 4>& quad, const Projection& proj) {
+  const glm::vec4 b = quadBounds(quad);
+  return b.z < 0 || b.w < 0 || b.x > proj.size.x || b.y > proj.size.y;
+}
+
 }  // namespace
 
 void UiDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
@@ -75,7 +81,7 @@ void UiDrawer::drawImage(const engine::Image& img, const Projection& proj) {
   const glm::mat4 m = img.transform().worldMatrix();
   const auto quad = projectQuad(m, img.size, proj);
   const glm::vec2 px = quadPixelSize(quad);
-  if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return;
+  if (!(px.x >= 0.25f) || !(px.y >= 0.25f) || outside(quad, proj)) return;
   const Region tex = img.sprite.empty() ? cache_.white() : cache_.get(img.sprite.name, px);
   if (!tex) return;
   const Tint tint{c.r, c.g, c.b, c.a};
@@ -101,7 +107,9 @@ void UiDrawer::drawImage(const engine::Image& img, const Projection& proj) {
 void UiDrawer::drawText(const engine::Text& text, const Projection& proj) {
   if (text.text.empty() || !(text.color.a > 0) || !(text.fontSize > 0)) return;
   const glm::mat4 m = text.transform().worldMatrix();
-  const glm::vec2 box = quadPixelSize(projectQuad(m, text.size, proj));
+  const auto quad = projectQuad(m, text.size, proj);
+  if (outside(quad, proj)) return;
+  const glm::vec2 box = quadPixelSize(quad);
   if (!(box.x >= 1) || !(box.y >= 1) || box.x > 8192 || box.y > 8192) return;
   // The font follows the box's vertical scale.
   const float unitY = text.size.y > 0 ? box.y / (text.size.y * proj.pixelsPerUnit()) : 1;

@@ -9,6 +9,7 @@
 namespace salon::desktop {
 
 Frontend::~Frontend() {
+  if (fontWarmer_.joinable()) fontWarmer_.join();
   // Textures belong to the renderer: free them before the window goes.
   scene_.reset();
   ui_.reset();
@@ -37,6 +38,7 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
 }
 
 void Frontend::prewarm(const WindowOptions& options) {
+  if (!fontWarmer_.joinable()) fontWarmer_ = warmFonts(TextStyle{}.font);
   if (!sprites_) sprites_ = std::make_unique<SpriteCache>(nullptr, engine_.assets());
   const ViewRect v = letterbox(options.width, options.height, cameraAspect());
   const glm::vec2 view{v.w, v.h};

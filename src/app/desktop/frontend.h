@@ -3,6 +3,7 @@
 // particles and sound. The loop (desktop.cpp) decides when to step, draw and present.
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/desktop/ads_draw.h"
 #include "app/desktop/audio.h"
@@ -52,6 +53,7 @@ class Frontend {
   const SpriteCache& sprites() const { return *sprites_; }
   const ParticleLayer& particles() const { return particles_; }
   const Audio* audio() const { return audio_.get(); }
+  Audio* audio() { return audio_.get(); }
 
  private:
   float cameraAspect();
@@ -62,6 +64,7 @@ class Frontend {
   std::unique_ptr<Painter> painter_;
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;
+  std::thread fontWarmer_;
   ParticleLayer particles_;
   std::unique_ptr<SceneDrawer> scene_;
   std::unique_ptr<UiDrawer> ui_;

@@ -2,12 +2,35 @@
 
 #include <cmath>
 
+#include <pango/pangocairo.h>
+
 #include "app/desktop/painter.h"
 
 namespace salon::desktop {
 
 namespace {
 constexpr uint64_t kKeepFrames = 120;  // texts change (counters): do not hoard them
+}
+
+std::thread warmFonts(const std::string& font) {
+  return std::thread([font] {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* fd = pango_font_description_from_string(font.c_str());
+    pango_font_description_set_absolute_size(fd, 24 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, fd);
+    pango_font_description_free(fd);
+    pango_layout_set_text(layout, "Aa \xF0\x9F\x8E\x89", -1);  // a letter and an emoji: both fonts
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 32);
+    cairo_t* cr = cairo_create(surface);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+  });
 }
 
 TextCache::~TextCache() {

@@ -3,6 +3,7 @@
 // one texture per distinct text, size, box and colour, kept while it is shown.
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -10,6 +11,10 @@
 #include "app/desktop/raster.h"
 
 namespace salon::desktop {
+
+// Reads the font files and fontconfig's cache on a thread of its own (with a font map of
+// its own), so that the first text drawn does not wait for them.
+std::thread warmFonts(const std::string& font);
 
 class TextCache {
  public:

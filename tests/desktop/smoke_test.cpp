@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "desktop_support.h"
@@ -101,6 +102,28 @@ class UnderXvfb : public testing::Test {
     const char* asan = std::getenv("ASAN_OPTIONS");
     more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     return more;
+  }
+  // The scene `name` (written to `json` in a folder of its own) drawn at its start and
+  // a second later, when its still sprites come from kept pictures: the pixels that differ.
+  int differingOverASecond(const std::string& name, const std::string& json) const {
+    const std::string dir = workDir() + "/" + name + "-scenes";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/" + name + ".json") << json;
+    const std::string first = workDir() + "/" + name + "-first.png", later = workDir() + "/" + name + "-later.png",
+                      script = workDir() + "/" + name + "-script.txt";
+    std::ofstream(script) << "start " << name << "\nscreenshot " << first << "\nwait 1\nscreenshot " << later << "\n";
+    const Ran r = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script}, env());
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const Shot a = loadPng(first), b = loadPng(later);
+    if (a.empty() || a.w != b.w || a.h != b.h) {
+      ADD_FAILURE() << "no pictures to compare: " << first << ", " << later;
+      return -1;
+    }
+    EXPECT_GT(a.distinctColours(), 100u) << first;
+    int differing = 0;
+    for (int y = 0; y < a.h; ++y)
+      for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
+    return differing;
   }
   static Xvfb* server_;
   static std::string why_;
@@ -213,70 +236,37 @@ TEST_F(UnderXvfb, TheBenchOptionCountsWhatItDrew) {
 TEST_F(UnderXvfb, AKeptPictureOfStillSpritesLooksLikeTheSpritesThemselves) {
   // Forty overlapping half-transparent tiles that never move: drawn one by one in the
   // first frame, from a kept (premultiplied, on OpenGL) picture a second later.
-  const std::string dir = workDir() + "/still-scenes";
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream scene(dir + "/still.json");
-    scene << "{\"objects\": [{\"id\": \"cam\", \"name\": \"Main Camera\", \"tag\": \"MainCamera\", "
-             "\"position\": [0, 0, -10], \"components\": [{\"type\": \"Camera\", \"background\": [1, 1, 1, 1]}]}";
-    const char* colours[] = {"[0.9, 0.2, 0.3, 0.7]", "[0.2, 0.5, 0.9, 0.7]", "[0.3, 0.8, 0.3, 0.7]",
-                             "[0.9, 0.8, 0.1, 0.7]", "[0.6, 0.2, 0.8, 0.7]"};
-    for (int i = 0; i < 40; ++i)
-      scene << ", {\"id\": \"t" << i << "\", \"position\": [" << -6 + (i % 10) * 1.3 << ", " << -3 + (i / 10) * 1.8
-            << ", 0], \"rotation\": [0, 0, " << i * 23 % 90 << "], \"components\": [{\"type\": \"SpriteRenderer\", "
-            << "\"sprite\": \"showcase/" << (i % 3 ? "tile" : "star") << "\", \"size\": [2, 2], \"color\": "
-            << colours[i % 5] << "}]}";
-    scene << "]}";
-  }
-  const std::string first = workDir() + "/still-first.png", later = workDir() + "/still-later.png",
-                    script = workDir() + "/still-script.txt";
-  {
-    std::ofstream out(script);
-    out << "start still\nscreenshot " << first << "\nwait 1\nscreenshot " << later << "\n";
-  }
-  const Ran r = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script}, env());
-  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  const Shot a = loadPng(first), b = loadPng(later);
-  ASSERT_FALSE(a.empty());
-  ASSERT_EQ(a.w, b.w);
-  int differing = 0;
-  for (int y = 0; y < a.h; ++y)
-    for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
-  EXPECT_LE(differing, 600) << "see " << first << " and " << later;
-  EXPECT_GT(a.distinctColours(), 100u);
+  std::ostringstream scene;
+  scene << "{\"objects\": [{\"id\": \"cam\", \"name\": \"Main Camera\", \"tag\": \"MainCamera\", "
+           "\"position\": [0, 0, -10], \"components\": [{\"type\": \"Camera\", \"background\": [1, 1, 1, 1]}]}";
+  const char* colours[] = {"[0.9, 0.2, 0.3, 0.7]", "[0.2, 0.5, 0.9, 0.7]", "[0.3, 0.8, 0.3, 0.7]",
+                           "[0.9, 0.8, 0.1, 0.7]", "[0.6, 0.2, 0.8, 0.7]"};
+  for (int i = 0; i < 40; ++i)
+    scene << ", {\"id\": \"t" << i << "\", \"position\": [" << -6 + (i % 10) * 1.3 << ", " << -3 + (i / 10) * 1.8
+          << ", 0], \"rotation\": [0, 0, " << i * 23 % 90 << "], \"components\": [{\"type\": \"SpriteRenderer\", "
+          << "\"sprite\": \"showcase/" << (i % 3 ? "tile" : "star") << "\", \"size\": [2, 2], \"color\": "
+          << colours[i % 5] << "}]}";
+  scene << "]}";
+  const int differing = differingOverASecond("still", scene.str());
+  EXPECT_GE(differing, 0);
+  EXPECT_LE(differing, 600);
 }
 
 TEST_F(UnderXvfb, AStillPictureOverTheWholeViewIsKeptWithTheBackgroundColourInIt) {
   // A half-transparent picture over all of a pink view, a bottle over most of it: the
   // pair becomes one kept picture that replaces the view, so the pink must be in it.
-  const std::string dir = workDir() + "/base-scenes";
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream scene(dir + "/base.json");
-    scene << R"({"objects": [
+  const std::string scene = R"({"objects": [
       {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
        "components": [{"type": "Camera", "background": [1, 0.6, 0.8, 1]}]},
       {"id": "bg", "name": "bg", "components": [{"type": "SpriteRenderer", "sprite": "showcase/stripes",
        "size": [15, 10], "color": [1, 1, 1, 0.5]}]},
       {"id": "bottle", "name": "bottle", "position": [-1, 0, 0], "components": [{"type": "SpriteRenderer",
        "sprite": "showcase/bottle", "size": [12, 8], "order": 1, "color": [1, 1, 1, 0.9]}]}]})";
-  }
-  const std::string first = workDir() + "/base-first.png", later = workDir() + "/base-later.png",
-                    script = workDir() + "/base-script.txt";
-  {
-    std::ofstream out(script);
-    out << "start base\nscreenshot " << first << "\nwait 1\nscreenshot " << later << "\n";
-  }
-  const Ran shots = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script}, env());
-  ASSERT_EQ(shots.exitCode, 0) << shots.out << shots.err;
-  const Shot a = loadPng(first), b = loadPng(later);
-  ASSERT_FALSE(a.empty());
-  ASSERT_EQ(a.w, b.w);
-  int differing = 0;
-  for (int y = 0; y < a.h; ++y)
-    for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
-  EXPECT_LE(differing, 600) << "see " << first << " and " << later;
+  const int differing = differingOverASecond("base", scene);
+  EXPECT_GE(differing, 0);
+  EXPECT_LE(differing, 600);
 
+  const std::string dir = workDir() + "/base-scenes";
   const Ran bench =
       run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--scene", "base", "--bench-frames", "40"}, env());
   ASSERT_EQ(bench.exitCode, 0) << bench.err;

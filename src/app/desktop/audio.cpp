@@ -1,5 +1,7 @@
 #include "app/desktop/audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,30 @@ namespace salon::desktop {
 
 namespace {
 constexpr int kChannels = 32;
+
+// ALSA prints a paragraph of its own to stderr when it finds no card, before SDL gives
+// up on it; our one line says the same. Quiet only while the device is being opened,
+// so that trouble while playing is still reported.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib_) set_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (set_) set_(&ignore);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);  // ALSA's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void ignore(const char*, int, const char*, int, const char*, ...) {}
+  void* lib_ = nullptr;
+  SetHandler set_ = nullptr;
+};
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -39,6 +65,7 @@ Audio::~Audio() {
 
 bool Audio::open() {
   if (open_) return true;
+  QuietAlsa quiet;
   bool ok = openMixer();
   if (!ok) {
     // No sound card (or no server): the dummy driver plays into nothing, so that
@@ -127,6 +154,15 @@ void Audio::update(engine::World& world) {
       }
     }
   });
+}
+
+void Audio::pause(bool paused) {
+  if (!open_ || paused == paused_) return;
+  paused_ = paused;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
 }
 
 int Audio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }

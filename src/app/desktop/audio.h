@@ -24,7 +24,7 @@ class Audio {
   ~Audio();
   Audio(const Audio&) = delete;
 
-  // Opens the sound device; with none, the dummy driver (silence), said once on
+  // Opens the sound device; with none, the dummy driver (silence), said in one line on
   // stderr. False only if even that fails: then every call is a no-op.
   bool open();
   bool isOpen() const { return open_; }
@@ -33,6 +33,10 @@ class Audio {
 
   // Once per engine frame.
   void update(engine::World& world);
+  // Holds every sound where it is (the game is paused while its window is away), or
+  // lets them go on.
+  void pause(bool paused);
+  bool paused() const { return paused_; }
   // Channels playing now (tests and the bench look at it).
   int playingChannels() const;
   uint64_t started() const { return started_; }
@@ -51,6 +55,7 @@ class Audio {
   const engine::Assets& assets_;
   bool open_ = false;
   bool silent_ = false;
+  bool paused_ = false;
   std::string driver_;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
   std::unordered_map<const engine::Lifeline*, Source> sources_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #endif
 
 #include "app/desktop/autoplay.h"
+#include "app/desktop/frame_clock.h"
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
 #include "app/runner/session.h"
@@ -31,14 +33,16 @@ const Clock::time_point kProcessStart = Clock::now();
 
 constexpr double kMaxFrameSeconds = 0.25;  // a stall (window dragged, debugger) is not a leap
 constexpr double kTimeTolerance = 1e-6;
+constexpr int kAwayWaitMs = 100;  // while the window is away: how often to look again anyway
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-void noDisplay() {
+void noDisplay(const std::string& why) {
   std::fprintf(stderr,
-               "nail-salon: no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+               "nail-salon: %s.\n"
                "  To play without a window:      nail-salon --headless [--script FILE]\n"
-               "  To draw a frame into a file:   nail-salon --screenshot FILE --at SECONDS\n");
+               "  To draw a frame into a file:   nail-salon --screenshot FILE --at SECONDS\n",
+               why.c_str());
 }
 
 void printOutcome(const salon::app::Session& session) {
@@ -116,7 +120,7 @@ int runDesktop(const salon::app::Options& options) {
   WindowOptions wo;
   if (!salon::desktop::haveDisplay()) {
     if (interactive) {
-      noDisplay();
+      noDisplay(salon::desktop::displayProblem());
       return 2;
     }
     wo.offscreen = true;  // a picture or a script needs no screen
@@ -140,9 +144,17 @@ int runDesktop(const salon::app::Options& options) {
     frontend.prewarm(wo);
   }
   std::string error;
-  if (!frontend.open(wo, error)) {
-    std::fprintf(stderr, "nail-salon: %s\n", error.c_str());
-    if (interactive) noDisplay();
+  bool opened = frontend.open(wo, error);
+  if (!opened && !interactive && !wo.offscreen) {  // the display named does not answer
+    std::fprintf(stderr, "nail-salon: %s; drawing offscreen\n", error.c_str());
+    wo.offscreen = true;
+    opened = frontend.open(wo, error);
+  }
+  if (!opened) {
+    if (interactive)
+      noDisplay(error);
+    else
+      std::fprintf(stderr, "nail-salon: %s\n", error.c_str());
     return 2;
   }
   session.afterFrame = [&](engine::Engine& e) { frontend.afterStep(e.dt()); };
@@ -251,16 +263,21 @@ int runDesktop(const salon::app::Options& options) {
   engine.links().setOpener(engine::openWithDesktop);
   // In the window the player closes and skips the test ads.
   if (engine::AdNetworks* ads = engine.adNetworks()) ads->setViewer(engine::ViewerMode::Player);
-  Clock::time_point last = Clock::now();
+  // While the window is minimized or hidden the game is paused, its sounds too, and the
+  // loop sleeps instead of drawing for nobody; the time away is not played.
+  salon::desktop::FrameClock clock(options.dt, kMaxFrameSeconds);
   bool first = true;
   // --seconds: leave after that much game time (demos, input tests).
   const double until = options.runFor.value_or(-1);
   while (frontend.pump(true) && (until < 0 || engine.now() + kTimeTolerance < until)) {
-    const Clock::time_point now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (first) dt = options.dt;  // nothing has happened yet: a nominal first frame
-    session.frame(std::clamp(dt, 0.0, kMaxFrameSeconds));
+    const std::optional<double> dt =
+        clock.next(std::chrono::duration<double>(Clock::now() - kProcessStart).count(), frontend.window().showing());
+    if (salon::desktop::Audio* audio = frontend.audio()) audio->pause(!dt);
+    if (!dt) {
+      frontend.window().waitForEvents(kAwayWaitMs);
+      continue;
+    }
+    session.frame(*dt);
     frontend.draw();
     frontend.present();
     if (first) frontend.openAudio();

@@ -15,17 +15,52 @@ bool envSet(const char* name) {
 }
 // The bars around the letterboxed view.
 constexpr SDL_Color kBars{28, 20, 34, 255};
+
+// The video drivers that show a window, for SDL to try in its own order. Left to itself
+// it ends with its offscreen driver when no display answers, and the game would play
+// where nobody sees it.
+std::string visibleVideoDrivers() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string d = SDL_GetVideoDriver(i);
+    if (d == "offscreen" || d == "dummy" || d == "evdev") continue;
+    list += (list.empty() ? "" : ",") + d;
+  }
+  return list;
+}
+// GL_RENDERER of the current GL context ("llvmpipe (LLVM 15.0.6, 256 bits)"), or empty.
+std::string glRenderer() {
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetCurrentContext() ? SDL_GL_GetProcAddress("glGetString") : nullptr);
+  const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
 }  // namespace
+
+std::string displayProblem() {
+  std::string named;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (envSet(name)) named += (named.empty() ? "" : ", ") + std::string(name) + "=" + std::getenv(name);
+  if (named.empty()) return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  return "cannot connect to the display (" + named + "): it is not running, or does not let this program in";
+}
 
 bool haveDisplay() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
 
-Window::~Window() {
+Window::~Window() { close(); }
+
+void Window::close() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  renderer_ = nullptr;
+  window_ = nullptr;
+  ownsVideo_ = false;
 }
 
 bool Window::open(const WindowOptions& o, std::string& error) {
+  close();  // a second try (offscreen after no display) starts afresh
+  showing_ = true;
   // Touch arrives as finger events; without this it would come twice, also as a mouse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -37,10 +72,18 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     // The window's pixels stay in memory: no GL driver behind them, loaded for nothing.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   } else {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");  // SDL_RENDER_DRIVER in the environment still wins
+    // An offscreen window before this one in the process (tests) leaves its drivers forced.
+    for (const char* hint : {SDL_HINT_VIDEODRIVER, SDL_HINT_RENDER_DRIVER, SDL_HINT_FRAMEBUFFER_ACCELERATION})
+      SDL_ResetHint(hint);
+    // SDL_VIDEODRIVER and SDL_RENDER_DRIVER in the environment still win.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, visibleVideoDrivers().c_str());
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start the video system: ") + SDL_GetError();
+    if (!o.offscreen && !envSet("SDL_VIDEODRIVER"))
+      error = displayProblem();
+    else
+      error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;
   }
   ownsVideo_ = true;
@@ -50,6 +93,7 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
+    close();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 300, 200);
@@ -59,9 +103,12 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   if (!renderer_ && !o.offscreen) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
   if (!renderer_) {
     error = std::string("cannot create a renderer: ") + SDL_GetError();
+    close();
     return false;
   }
   layout(1.5f);
+  softwareGl_ = rendererName() == "opengl" && glRenderer().rfind("llvmpipe", 0) == 0;
+  SDL_GetRendererOutputSize(renderer_, &drawnSize_.x, &drawnSize_.y);
   return true;
 }
 
@@ -77,11 +124,12 @@ std::string Window::videoDriver() const {
 }
 
 const ViewRect& Window::layout(float aspect) {
+  aspect_ = aspect > 0 ? aspect : 1.5f;
   int ow = 0, oh = 0, ww = 0, wh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return view_;
   SDL_GetWindowSize(window_, &ww, &wh);
   pixelRatio_ = ww > 0 ? static_cast<float>(ow) / ww : 1;
-  view_ = letterbox(ow, oh, aspect > 0 ? aspect : 1.5f);
+  view_ = letterbox(ow, oh, aspect_);
   return view_;
 }
 
@@ -124,6 +172,7 @@ bool Window::pointerEvent(const SDL_Event& e) {
 bool Window::pump(engine::Engine& engine, bool input) {
   bool open = true;
   bool pressedOrReleased = false;
+  bool resized = false;
   // First what was held back from the last frame, up to the next press or release.
   while (!later_.empty() && !pressedOrReleased) {
     pressedOrReleased = pointerEvent(later_.front());
@@ -134,7 +183,16 @@ bool Window::pump(engine::Engine& engine, bool input) {
     switch (e.type) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: open = false; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: showing_ = false; break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED: showing_ = true; break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: resized = true; break;
+          default: break;
+        }
         break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
@@ -166,9 +224,15 @@ bool Window::pump(engine::Engine& engine, bool input) {
     pointerEvent(later_.front());
     later_.pop_front();
   }
+  if (resized) {
+    layout(aspect_);
+    engine.setScreenSize({view_.w, view_.h});
+  }
   if (input) engine.setPointer({windowToView(pointer_, view_, pixelRatio_), held_});
   return open;
 }
+
+void Window::waitForEvents(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
 
 void Window::beginFrame(float aspect) {
   layout(aspect);
@@ -177,6 +241,12 @@ void Window::beginFrame(float aspect) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (softwareGl_ && (ow != drawnSize_.x || oh != drawnSize_.y)) {
+    // Mesa's software GL keeps drawing at the old size until the next swap: swap once
+    // first (it shows the last frame again, as it is) so that this frame is whole.
+    SDL_RenderPresent(renderer_);
+  }
+  drawnSize_ = {ow, oh};
   if (view_.w != ow || view_.h != oh) {  // bars to paint; else the view covers it all
     SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
     SDL_RenderClear(renderer_);

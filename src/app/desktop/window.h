@@ -25,6 +25,9 @@ struct WindowOptions {
 // True when there is a display to open a window on (X11 or Wayland), or the user
 // named a video driver.
 bool haveDisplay();
+// Why no window could be opened on a display: none is named, or the one named does not
+// answer.
+std::string displayProblem();
 
 class Window {
  public:
@@ -39,15 +42,22 @@ class Window {
   std::string rendererName() const;
   std::string videoDriver() const;
 
-  // The view for a camera `aspect`, from the window's current drawable size.
+  // The view for a camera `aspect`, from the window's current drawable size (the last
+  // view while there is none, as for a minimized window on some systems).
   const ViewRect& layout(float aspect);
   const ViewRect& view() const { return view_; }
 
   // Reads pending events. With `input`, the pointer and keys go to the engine (the
   // scenario driver leaves them alone). A press and a release arriving together (a
-  // quick click) are handed over one frame apart, so the engine sees both. False once
-  // the window is closed.
+  // quick click) are handed over one frame apart, so the engine sees both. A resize
+  // lays the view out again at once, so that the pointer and the engine's screen size
+  // follow it. False once the window is closed.
   bool pump(engine::Engine& engine, bool input);
+  // False from the events saying the window was minimized or hidden until those saying
+  // it is back: nobody sees what would be drawn.
+  bool showing() const { return showing_; }
+  // Sleeps until an event arrives (left for pump) or `ms` pass.
+  void waitForEvents(int ms);
 
   // Starts the frame: bars around the view, viewport on the view.
   void beginFrame(float aspect);
@@ -56,11 +66,16 @@ class Window {
  private:
   // Applies a pointer event; true when it pressed or released the pointer.
   bool pointerEvent(const SDL_Event& e);
+  void close();
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool ownsVideo_ = false;
   ViewRect view_;
+  float aspect_ = 1.5f;  // of the last layout
   float pixelRatio_ = 1;
+  bool showing_ = true;
+  bool softwareGl_ = false;  // OpenGL on Mesa's llvmpipe
+  glm::ivec2 drawnSize_{0};  // of the output at the last frame begun
   glm::vec2 pointer_{0};  // window coordinates
   bool held_ = false;
   bool fingerDown_ = false;

@@ -1,0 +1,502 @@
+// The window in a player's hands: resized (the view stays letterboxed, the pointer and
+// the picture follow), minimized or hidden and brought back (no game time passes, the
+// first step after is a nominal one, the sounds wait), started without a sound device
+// (silence and one line saying so) or without a display that answers (a clear message,
+// no window nobody sees).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include <SDL_mixer.h>
+
+#include "app/desktop/frame_clock.h"
+#include "desktop_support.h"
+
+using namespace desktop_test;
+using salon::desktop::FrameClock;
+using salon::desktop::ViewRect;
+
+namespace {
+
+constexpr double kNominal = 1.0 / 60;
+constexpr double kLongest = 0.25;
+const Rgb kBars{28, 20, 34};
+const Rgb kGreen{0, 255, 0};
+const Rgb kRed{255, 0, 0};
+const Rgb kBlue{0, 0, 255};
+
+std::vector<std::string> showcase(std::vector<std::string> more = {}) {
+  std::vector<std::string> argv = {SALON_NAIL_SALON, "--scenes", testDataDir() + "/scenes", "--scene", "showcase",
+                                   "--store", ":memory:"};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return argv;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// Sets an environment variable for one test (empty: removes it), as it was afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    if (value.empty())
+      unsetenv(name);
+    else
+      setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// ---- The loop's clock, fed readings ----
+
+TEST(FrameClock, TimeAwayIsNotPlayedAndNoStepIsALeap) {
+  struct Reading {
+    double now;
+    bool showing;
+    std::optional<double> step;  // none: the loop waits
+  };
+  struct Case {
+    const char* name;
+    double nominal;
+    std::vector<Reading> readings;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"the first step is nominal, then the clock is followed",
+       kNominal,
+       {{100, true, kNominal}, {100.02, true, 0.02}, {100.05, true, 0.03}}},
+      {"a stall is cut to the longest step", kNominal, {{0, true, kNominal}, {0.01, true, 0.01}, {7, true, kLongest}}},
+      {"minimized for ten minutes: no step while away, a nominal one on coming back",
+       kNominal,
+       {{0, true, kNominal},
+        {0.016, true, 0.016},
+        {0.03, false, std::nullopt},
+        {300, false, std::nullopt},
+        {600, true, kNominal},
+        {600.02, true, 0.02}}},
+      {"away and back twice", kNominal,
+       {{0, true, kNominal}, {1, false, std::nullopt}, {2, true, kNominal}, {3, false, std::nullopt},
+        {50, true, kNominal}, {50.01, true, 0.01}}},
+      {"away before the first step", kNominal, {{0, false, std::nullopt}, {9, true, kNominal}, {9.02, true, 0.02}}},
+      {"a clock read twice at once or set back gives no time",
+       kNominal,
+       {{5, true, kNominal}, {5, true, 0}, {4, true, 0}, {4.01, true, 0.01}}},
+      {"a broken reading gives the nominal step and is not kept",
+       kNominal,
+       {{1, true, kNominal}, {nan, true, kNominal}, {1.02, true, 0.02}}},
+      {"a nominal step above the longest is cut to it", 2.0, {{0, true, kLongest}, {0.1, true, 0.1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameClock clock(c.nominal, kLongest);
+    for (size_t i = 0; i < c.readings.size(); ++i) {
+      const Reading& r = c.readings[i];
+      const std::optional<double> step = clock.next(r.now, r.showing);
+      ASSERT_EQ(step.has_value(), r.step.has_value()) << "reading " << i;
+      if (step) {
+        EXPECT_NEAR(*step, *r.step, 1e-9) << "reading " << i;
+      }
+    }
+  }
+}
+
+// ---- A real window on a virtual display, in this process ----
+
+namespace {
+
+class WindowOnXvfb : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new Xvfb;
+    if (!server_->start(why_)) {
+      delete server_;
+      server_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_) GTEST_SKIP() << why_;
+  }
+
+  // The game's own window (X11, SDL's OpenGL renderer on Mesa) around an engine with a
+  // green camera background, a red tile in the middle and a blue one near the top left.
+  struct Game {
+    ScopedEnv display, wayland, video, cache;
+    engine::Engine engine;
+    salon::desktop::Frontend frontend{engine};
+    bool ok = false;
+    std::string error;
+
+    explicit Game(const std::string& on)
+        : display("DISPLAY", on),
+          wayland("WAYLAND_DISPLAY", ""),
+          video("SDL_VIDEODRIVER", ""),
+          cache("XDG_CACHE_HOME", SALON_DESKTOP_XDG_DIR "/xdg-cache") {
+      engine::Object& cam = engine.create("Main Camera");
+      cam.setTag("MainCamera");
+      cam.transform().setLocalPosition({0, 0, -10});
+      auto& camera = cam.add<engine::Camera>();
+      camera.halfHeight = 5;
+      camera.aspect = 1.5f;
+      camera.background = {0, 1, 0, 1};
+      tile("middle", {0, 0}, {2, 2}, {1, 0, 0, 1});
+      tile("corner", {-6, 3.5f}, {1, 1}, {0, 0, 1, 1});
+      salon::desktop::WindowOptions o;
+      o.vsync = false;
+      ok = frontend.open(o, error);
+      if (!ok) return;
+      SDL_SetWindowPosition(window(), 0, 0);  // all of it on the screen, for the pointer
+      pump();
+    }
+    void tile(const std::string& name, glm::vec2 at, glm::vec2 size, engine::Color color) {
+      engine::Object& o = engine.create(name);
+      o.transform().setLocalPosition({at, 0});
+      auto& s = o.add<engine::SpriteRenderer>();
+      s.sprite.name = "showcase/tile";
+      s.size = size;
+      s.color = color;
+    }
+    SDL_Window* window() { return frontend.window().sdlWindow(); }
+    bool pump() { return frontend.pump(true); }
+    void push(Uint8 windowEvent) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.windowID = SDL_GetWindowID(window());
+      e.window.event = windowEvent;
+      SDL_PushEvent(&e);
+    }
+    void button(Uint32 type, glm::ivec2 at) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.windowID = SDL_GetWindowID(window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = at.x;
+      e.button.y = at.y;
+      SDL_PushEvent(&e);
+    }
+    // The whole drawable: bars and view.
+    Shot drawWhole() {
+      frontend.drawSettled();
+      SDL_RenderSetViewport(frontend.window().renderer(), nullptr);
+      return readBack(frontend.window().renderer());
+    }
+  };
+
+  static Xvfb* server_;
+  static std::string why_;
+};
+Xvfb* WindowOnXvfb::server_ = nullptr;
+std::string WindowOnXvfb::why_;
+
+}  // namespace
+
+TEST_F(WindowOnXvfb, AfterAResizeTheViewThePointerAndThePictureFollow) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  struct Size {
+    const char* name;
+    int w, h;          // asked for
+    int wantW, wantH;  // what the window becomes
+  };
+  const Size sizes[] = {
+      {"wide: bars left and right", 1280, 600, 1280, 600},
+      {"tall: bars above and below", 600, 1000, 600, 1000},
+      {"uneven", 1001, 777, 1001, 777},
+      {"below the smallest: held at 300 x 200", 120, 80, 300, 200},
+      {"the smallest", 300, 200, 300, 200},
+      {"back to the start", 1200, 800, 1200, 800},
+      // Its pictures made already: the first frame is the only one drawn.
+      {"the smallest again", 300, 200, 300, 200},
+      {"the start again", 1200, 800, 1200, 800},
+  };
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(s.name);
+    SDL_SetWindowSize(g.window(), s.w, s.h);
+    // Read as the window's events, as a resize by the window manager arrives: nothing
+    // has laid the view out for the new size before.
+    g.frontend.window().pump(g.engine, true);
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(g.window(), &ww, &wh);
+    SDL_GetRendererOutputSize(g.frontend.window().renderer(), &ow, &oh);
+    ASSERT_EQ(glm::ivec2(ww, wh), glm::ivec2(s.wantW, s.wantH));
+    ASSERT_EQ(glm::ivec2(ow, oh), glm::ivec2(ww, wh));  // no high-density screen under Xvfb
+
+    // The largest 3:2 view, centred, with the engine told its size.
+    const ViewRect v = g.frontend.window().view();
+    EXPECT_LE(std::abs(v.w - 1.5 * v.h), 1.0) << v.w << " x " << v.h;
+    EXPECT_TRUE(v.w == ow || v.h == oh) << v.w << " x " << v.h;
+    EXPECT_LE(std::abs(2 * v.x + v.w - ow), 1) << v.x;
+    EXPECT_LE(std::abs(2 * v.y + v.h - oh), 1) << v.y;
+    EXPECT_EQ(g.engine.screenSize(), glm::vec2(v.w, v.h));
+
+    // A press a quarter in from the view's left and three quarters down reaches the
+    // engine there, in view pixels. The real pointer is moved to the same place, so that
+    // whatever X reports of it agrees.
+    const glm::ivec2 at{v.x + v.w / 4, v.y + 3 * v.h / 4};
+    SDL_WarpMouseInWindow(g.window(), at.x, at.y);
+    g.pump();
+    g.button(SDL_MOUSEBUTTONDOWN, at);
+    g.pump();
+    g.engine.step(kNominal);
+    EXPECT_TRUE(g.engine.input().pointerDown);
+    EXPECT_NEAR(g.engine.input().pointerScreen.x, v.w / 4, 1.0);
+    EXPECT_NEAR(g.engine.input().pointerScreen.y, 3 * v.h / 4, 1.0);
+    g.button(SDL_MOUSEBUTTONUP, at);
+    g.pump();
+    g.engine.step(kNominal);
+    EXPECT_TRUE(g.engine.input().pointerUp);
+
+    // The first frame at the new size: every pixel painted, bars in the bar colour,
+    // the view's background in its corners.
+    g.frontend.draw();
+    SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+    const Shot first = readBack(g.frontend.window().renderer());
+    ASSERT_EQ(glm::ivec2(first.w, first.h), glm::ivec2(ow, oh));
+    const glm::vec2 view(v.w, v.h), offset(v.x, v.y);
+    const int inView = first.count(v.x, v.y, v.x + v.w, v.y + v.h, kGreen, 2) +
+                       first.count(v.x, v.y, v.x + v.w, v.y + v.h, kRed, 3) +
+                       first.count(v.x, v.y, v.x + v.w, v.y + v.h, kBlue, 3);
+    EXPECT_GT(inView, v.w * v.h * 95 / 100) << "the view is not all background and tiles";
+    const int bars = first.count(0, 0, ow, oh, kBars, 0);
+    EXPECT_EQ(bars, ow * oh - v.w * v.h) << "the bars are not all bar colour";
+    EXPECT_LE(first.at(offset + glm::vec2(2, 2)).distance(kGreen), 2) << "the view's top left corner";
+    EXPECT_LE(first.at(offset + view - glm::vec2(3, 3)).distance(kGreen), 2) << "the view's bottom right corner";
+
+    // With every picture at its size: the tiles where they belong at the new scale.
+    const Shot shot = g.drawWhole();
+    EXPECT_LE(shot.at(offset + px(0, 0, view)).distance(kRed), 3) << "the middle tile";
+    EXPECT_LE(shot.at(offset + px(0.8f, -0.8f, view)).distance(kRed), 3) << "the middle tile's corner";
+    EXPECT_LE(shot.at(offset + px(1.2f, 0, view)).distance(kGreen), 2) << "beside the middle tile";
+    EXPECT_LE(shot.at(offset + px(-6, 3.5f, view)).distance(kBlue), 3) << "the corner tile";
+    EXPECT_LE(shot.at(offset + px(-6, 2.8f, view)).distance(kGreen), 2) << "below the corner tile";
+    if (HasFailure()) {
+      const std::string name = workDir() + "/resized-" + std::to_string(ow) + "x" + std::to_string(oh);
+      savePng(first, name + "-first.png");
+      savePng(shot, name + ".png");
+    }
+  }
+}
+
+TEST_F(WindowOnXvfb, MinimizedOrHiddenTheGameWaitsAndComesBackWithANominalStep) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  struct Away {
+    const char* name;
+    std::function<void(Game&)> leave, back;
+  };
+  const Away ways[] = {
+      {"minimized and restored", [](Game& g) { g.push(SDL_WINDOWEVENT_MINIMIZED); },
+       [](Game& g) { g.push(SDL_WINDOWEVENT_RESTORED); }},
+      {"minimized, then maximized", [](Game& g) { g.push(SDL_WINDOWEVENT_MINIMIZED); },
+       [](Game& g) { g.push(SDL_WINDOWEVENT_MAXIMIZED); }},
+      // As X11 reports an iconified window and its return.
+      {"hidden and minimized, then shown and restored",
+       [](Game& g) {
+         g.push(SDL_WINDOWEVENT_HIDDEN);
+         g.push(SDL_WINDOWEVENT_MINIMIZED);
+       },
+       [](Game& g) {
+         g.push(SDL_WINDOWEVENT_SHOWN);
+         g.push(SDL_WINDOWEVENT_RESTORED);
+       }},
+      {"hidden and shown by the window system", [](Game& g) { SDL_HideWindow(g.window()); },
+       [](Game& g) { SDL_ShowWindow(g.window()); }},
+  };
+  for (const Away& way : ways) {
+    SCOPED_TRACE(way.name);
+    // The loop as the game runs it, with readings of a clock the test moves.
+    FrameClock clock(kNominal, kLongest);
+    double now = 1000;
+    auto frame = [&]() -> std::optional<double> {
+      if (!g.pump()) return std::nullopt;
+      const std::optional<double> dt = clock.next(now, g.frontend.window().showing());
+      if (dt) g.engine.step(*dt);
+      return dt;
+    };
+    const double start = g.engine.now();
+    ASSERT_TRUE(frame());
+    now += 0.02;
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(g.frontend.window().showing());
+
+    way.leave(g);
+    EXPECT_FALSE(frame()) << "a step while away";
+    EXPECT_FALSE(g.frontend.window().showing());
+    now += 600;  // ten minutes away, the loop looking now and then
+    EXPECT_FALSE(frame()) << "a step while away";
+
+    way.back(g);
+    // Back: the event wakes the wait and is left for the loop to read.
+    g.frontend.window().waitForEvents(30000);
+    const std::optional<double> first = frame();
+    ASSERT_TRUE(first) << "no step after coming back";
+    EXPECT_TRUE(g.frontend.window().showing());
+    EXPECT_NEAR(*first, kNominal, 1e-9);
+    now += 0.02;
+    const std::optional<double> second = frame();
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(*second, 0.02, 1e-9);
+    // Game time: two steps before, two after; none of the ten minutes.
+    EXPECT_NEAR(g.engine.now() - start, kNominal + 0.02 + kNominal + 0.02, 1e-6);
+
+    // And the frame drawn on coming back shows the scene.
+    const Shot shot = g.drawWhole();
+    const ViewRect v = g.frontend.window().view();
+    EXPECT_LE(shot.at(glm::vec2(v.x, v.y) + px(0, 0, {v.w, v.h})).distance(kRed), 3);
+  }
+}
+
+TEST(Audio, APausedGameHoldsItsSoundsAndLetsThemGoOn) {
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  {
+    engine::Engine e;
+    salon::desktop::Audio audio(e.assets());
+    ASSERT_TRUE(audio.open());
+    auto speaker = [&](const std::string& clip, bool loop) -> engine::AudioSource& {
+      auto& a = e.create("speaker " + clip).add<engine::AudioSource>();
+      a.clip.name = clip;
+      a.loop = loop;
+      return a;
+    };
+    auto& water = speaker("water", true);
+    auto& music = speaker("music", false);
+    water.play();
+    music.play();
+    audio.update(e.world());
+    ASSERT_EQ(audio.playingChannels(), 2);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+
+    audio.pause(true);
+    audio.pause(true);  // said again while paused: nothing changes
+    EXPECT_TRUE(audio.paused());
+    EXPECT_EQ(Mix_Paused(-1), 2);
+    EXPECT_EQ(audio.playingChannels(), 2) << "held, not ended";
+
+    audio.pause(false);
+    EXPECT_FALSE(audio.paused());
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(audio.playingChannels(), 2);
+    water.stop();  // and they are still the sources' sounds
+    audio.update(e.world());
+    EXPECT_EQ(audio.playingChannels(), 1);
+  }
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+}
+
+// ---- The program itself, started where something is missing ----
+
+namespace {
+
+class ProgramOnXvfb : public WindowOnXvfb {
+ protected:
+  std::map<std::string, std::string> env(std::map<std::string, std::string> more) const {
+    more["DISPLAY"] = server_->display();
+    more["WAYLAND_DISPLAY"] = "";
+    more["SDL_VIDEODRIVER"] = "";
+    // Mesa unloads its GL driver at the end, which leaves the leak checker unable to
+    // say whose memory it was (as in the other tests of the program under Xvfb).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+    return more;
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramOnXvfb, WithoutASoundDeviceItPlaysSilentlyAndSaysSoInOneLine) {
+  // An ALSA configuration with no device in it fails as a machine without a sound card
+  // does, whatever this machine has.
+  const std::string noAlsa = workDir() + "/no-alsa-devices.conf";
+  { std::ofstream(noAlsa) << "# no devices\n"; }
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+  };
+  const Case cases[] = {
+      {"ALSA without a device", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CONFIG_PATH", noAlsa}}},
+      {"a sound system that does not exist", {{"SDL_AUDIODRIVER", "no-such-sound-system"}}},
+      {"a sound server that is not there",
+       {{"SDL_AUDIODRIVER", "pulseaudio"}, {"PULSE_SERVER", "unix:" + workDir() + "/no-pulse-here"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ran r = run(showcase({"--seconds", "1"}), env(c.env));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("nail-salon: no sound device (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("playing silently"), std::string::npos) << lines[0];
+  }
+}
+
+TEST(WithoutADisplay, ADisplayThatDoesNotAnswerIsNamedAndNoWindowOpensUnseen) {
+  // Left to itself SDL would fall back to its offscreen driver here: the game would run
+  // with nobody seeing it and no word said.
+  const std::string noWayland = "salon-no-such-wayland-display";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"an X display that is not running", {{"DISPLAY", ":99999"}, {"WAYLAND_DISPLAY", ""}}, "DISPLAY=:99999"},
+      {"an X display name that is not one", {{"DISPLAY", "not a display"}, {"WAYLAND_DISPLAY", ""}},
+       "DISPLAY=not a display"},
+      {"a Wayland display that is not running", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", noWayland}},
+       "WAYLAND_DISPLAY=" + noWayland},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> env = c.env;
+    env["SDL_VIDEODRIVER"] = "";
+    const Ran r = run(showcase(), env, 30);
+    EXPECT_EQ(r.exitCode, 2) << r.err;  // not a crash, not a game running unseen (killed at the timeout)
+    EXPECT_NE(r.err.find("cannot connect to the display (" + c.named + ")"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--screenshot"), std::string::npos) << r.err;
+  }
+}
+
+TEST(WithoutADisplay, AScreenshotIsDrawnOffscreenWhenTheDisplayDoesNotAnswer) {
+  const std::string file = workDir() + "/no-answer-offscreen.png";
+  std::filesystem::remove(file);
+  const Ran r = run(showcase({"--screenshot", file, "--at", "0.5"}),
+                    {{"DISPLAY", ":99999"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 60);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("DISPLAY=:99999"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("drawing offscreen"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("software renderer"), std::string::npos) << r.err;
+  const Shot s = loadPng(file);
+  ASSERT_EQ(glm::ivec2(s.w, s.h), glm::ivec2(1200, 800));
+  EXPECT_GT(s.distinctColours(), 500u) << "hardly anything drawn";
+}

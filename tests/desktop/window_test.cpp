@@ -5,6 +5,9 @@
 // no window nobody sees).
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,11 @@ std::vector<std::string> showcase(std::vector<std::string> more = {}) {
   return argv;
 }
 
+// Without a session bus SDL's video start asks D-Bus to launch one, which forks; in a
+// sanitizer build the forked copy can hang on an allocator lock a worker thread held.
+// A bus address that is simply not there fails at once instead.
+std::string noSessionBus() { return "unix:path=" + workDir() + "/no-session-bus"; }
+
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -47,7 +55,7 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// Sets an environment variable for one test (empty: removes it), as it was afterwards.
+// Sets an environment variable for one test (empty: removes it) and puts it back after.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
@@ -70,6 +78,18 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// Mesa unloads its GL driver when the window goes, and the leak checker (sanitizer
+// builds) is left with nameless stacks for what the driver kept, which its list of
+// libraries to leave alone cannot match: every library loaded now stays to the end.
+void keepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 }  // namespace
 
@@ -150,7 +170,7 @@ class WindowOnXvfb : public testing::Test {
   // The game's own window (X11, SDL's OpenGL renderer on Mesa) around an engine with a
   // green camera background, a red tile in the middle and a blue one near the top left.
   struct Game {
-    ScopedEnv display, wayland, video, cache;
+    ScopedEnv display, wayland, video, cache, bus;
     engine::Engine engine;
     salon::desktop::Frontend frontend{engine};
     bool ok = false;
@@ -160,7 +180,8 @@ class WindowOnXvfb : public testing::Test {
         : display("DISPLAY", on),
           wayland("WAYLAND_DISPLAY", ""),
           video("SDL_VIDEODRIVER", ""),
-          cache("XDG_CACHE_HOME", SALON_DESKTOP_XDG_DIR "/xdg-cache") {
+          cache("XDG_CACHE_HOME", SALON_DESKTOP_XDG_DIR "/xdg-cache"),
+          bus("DBUS_SESSION_BUS_ADDRESS", noSessionBus()) {
       engine::Object& cam = engine.create("Main Camera");
       cam.setTag("MainCamera");
       cam.transform().setLocalPosition({0, 0, -10});
@@ -174,6 +195,7 @@ class WindowOnXvfb : public testing::Test {
       o.vsync = false;
       ok = frontend.open(o, error);
       if (!ok) return;
+      keepLibrariesLoaded();
       SDL_SetWindowPosition(window(), 0, 0);  // all of it on the screen, for the pointer
       pump();
     }
@@ -423,6 +445,7 @@ class ProgramOnXvfb : public WindowOnXvfb {
     more["DISPLAY"] = server_->display();
     more["WAYLAND_DISPLAY"] = "";
     more["SDL_VIDEODRIVER"] = "";
+    more.try_emplace("DBUS_SESSION_BUS_ADDRESS", noSessionBus());
     // Mesa unloads its GL driver at the end, which leaves the leak checker unable to
     // say whose memory it was (as in the other tests of the program under Xvfb).
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -479,6 +502,7 @@ TEST(WithoutADisplay, ADisplayThatDoesNotAnswerIsNamedAndNoWindowOpensUnseen) {
     SCOPED_TRACE(c.name);
     std::map<std::string, std::string> env = c.env;
     env["SDL_VIDEODRIVER"] = "";
+    env["DBUS_SESSION_BUS_ADDRESS"] = noSessionBus();
     const Ran r = run(showcase(), env, 30);
     EXPECT_EQ(r.exitCode, 2) << r.err;  // not a crash, not a game running unseen (killed at the timeout)
     EXPECT_NE(r.err.find("cannot connect to the display (" + c.named + ")"), std::string::npos) << r.err;
@@ -491,7 +515,11 @@ TEST(WithoutADisplay, AScreenshotIsDrawnOffscreenWhenTheDisplayDoesNotAnswer) {
   const std::string file = workDir() + "/no-answer-offscreen.png";
   std::filesystem::remove(file);
   const Ran r = run(showcase({"--screenshot", file, "--at", "0.5"}),
-                    {{"DISPLAY", ":99999"}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 60);
+                    {{"DISPLAY", ":99999"},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"SDL_VIDEODRIVER", ""},
+                     {"DBUS_SESSION_BUS_ADDRESS", noSessionBus()}},
+                    60);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("DISPLAY=:99999"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("drawing offscreen"), std::string::npos) << r.err;

@@ -32,6 +32,7 @@ std::map<std::string, std::string> withScratchHome(std::map<std::string, std::st
   chmod(runtime.c_str(), 0700);
   env.try_emplace("XDG_CACHE_HOME", cache);
   env.try_emplace("XDG_RUNTIME_DIR", runtime);
+  env.try_emplace("DBUS_SESSION_BUS_ADDRESS", noSessionBus());
   return env;
 }
 
@@ -330,6 +331,8 @@ std::string workDir() {
   std::filesystem::create_directories(SALON_DESKTOP_WORK_DIR);
   return SALON_DESKTOP_WORK_DIR;
 }
+
+std::string noSessionBus() { return "unix:path=" + workDir() + "/no-session-bus"; }
 
 std::string testDataDir() { return SALON_TEST_DIR "/data"; }
 

@@ -125,6 +125,10 @@ class Xvfb {
 };
 
 std::string workDir();  // a scratch folder under the build folder
+// A session bus address that is not there. Without one SDL's video start forks a D-Bus
+// launch, and in the sanitizer build the forked copy can hang on an allocator lock a
+// worker thread held; an address that fails does so at once.
+std::string noSessionBus();
 std::string testDataDir();
 
 }  // namespace desktop_test

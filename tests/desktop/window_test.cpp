@@ -42,10 +42,6 @@ std::vector<std::string> showcase(std::vector<std::string> more = {}) {
   return argv;
 }
 
-// Without a session bus SDL's video start asks D-Bus to launch one, which forks; in a
-// sanitizer build the forked copy can hang on an allocator lock a worker thread held.
-// A bus address that is simply not there fails at once instead.
-std::string noSessionBus() { return "unix:path=" + workDir() + "/no-session-bus"; }
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -192,6 +192,9 @@ struct RetryCase {
   size_t secondaryCreates;
 };
 
+// Named by its reachability: the default name would print the case's bytes, padding too.
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << engine::reachabilityName(c.reach); }
+
 class RetryTest : public AdsManagerTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(RetryTest, FailedLoadsAreRetriedEveryFiveSecondsOnlyWhileReachable) {
@@ -218,7 +221,10 @@ TEST_P(RetryTest, FailedLoadsAreRetriedEveryFiveSecondsOnlyWhileReachable) {
 INSTANTIATE_TEST_SUITE_P(Reachability, RetryTest,
                          ::testing::Values(RetryCase{engine::Reachability::None, 1, 1},
                                            RetryCase{engine::Reachability::Carrier, 4, 4},
-                                           RetryCase{engine::Reachability::Local, 4, 4}));
+                                           RetryCase{engine::Reachability::Local, 4, 4}),
+                         [](const ::testing::TestParamInfo<RetryCase>& i) {
+                           return std::string(engine::reachabilityName(i.param.reach));
+                         });
 
 TEST_F(AdsManagerTest, TheClosedSecondaryInterstitialIsDisposedWhileTheNewerOneStaysCurrent) {
   command({"viewer", "manual"});

@@ -1,5 +1,5 @@
-// Atlas pages: shelf packing without overlaps, and the border that keeps filtering
-// from reading a neighbour.
+// Atlas pages: shelf packing without overlaps, room given back used again, and the
+// border that keeps filtering from reading a neighbour.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,4 +51,61 @@ TEST(AtlasBorder, RepeatsTheEdgeColourAtZeroAlpha) {
   EXPECT_EQ(b.at(3, 0), 0x000000ffu);  // the corner by blue
   EXPECT_EQ(b.at(1, 2), 0x00ff0000u);
   EXPECT_TRUE(withBorder(Pixels{}).empty());
+}
+
+TEST(ShelfPacker, RoomGivenBackIsUsedAgain) {
+  ShelfPacker packer(128);
+  // Fill the page with 32 x 32 squares, give back every other one, and the same number
+  // fit again without the page starting over.
+  std::vector<PackedRect> all;
+  while (auto r = packer.allocate(32, 32)) all.push_back(*r);
+  ASSERT_EQ(all.size(), 16u);
+  for (size_t i = 0; i < all.size(); i += 2) packer.release(all[i]);
+  int again = 0;
+  while (auto r = packer.allocate(30, 31)) {
+    ++again;
+    for (size_t i = 1; i < all.size(); i += 2)
+      EXPECT_TRUE(r->x + r->w <= all[i].x || all[i].x + all[i].w <= r->x || r->y + r->h <= all[i].y ||
+                  all[i].y + all[i].h <= r->y);
+  }
+  EXPECT_EQ(again, 8);
+  // A shelf given back whole at the bottom gives its rows back; one above stays as it is.
+  ShelfPacker rows(128);
+  const auto a = rows.allocate(100, 20), b = rows.allocate(100, 50);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(rows.used(), 70);
+  rows.release(*a);
+  EXPECT_EQ(rows.used(), 70);
+  rows.release(*b);
+  EXPECT_EQ(rows.used(), 0);
+  EXPECT_TRUE(rows.allocate(128, 128));
+}
+
+TEST(ShelfPacker, ManyPlacedAndGivenBackNeverOverlap) {
+  ShelfPacker packer(256);
+  std::mt19937 rng(11);
+  std::vector<PackedRect> live;
+  int placed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (!live.empty() && rng() % 2) {
+      const size_t k = rng() % live.size();
+      packer.release(live[k]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+      continue;
+    }
+    const int w = 4 + static_cast<int>(rng() % 40), h = 4 + static_cast<int>(rng() % 40);
+    auto r = packer.allocate(w, h);
+    if (!r) continue;
+    ++placed;
+    ASSERT_LE(r->x + r->w, 256);
+    ASSERT_LE(r->y + r->h, 256);
+    for (const PackedRect& o : live)
+      ASSERT_TRUE(r->x + r->w <= o.x || o.x + o.w <= r->x || r->y + r->h <= o.y || o.y + o.h <= r->y)
+          << "overlap at " << r->x << "," << r->y << " after " << i;
+    live.push_back(*r);
+  }
+  // Without the room given back the page would have been full after some 60 pictures.
+  EXPECT_GT(placed, 600);
+  for (const PackedRect& r : live) packer.release(r);
+  EXPECT_EQ(packer.used(), 0);
 }

@@ -232,3 +232,53 @@ TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
   EXPECT_TRUE(pic.renderRows(10, 10, 10, 5, error).empty());  // past the bottom
   EXPECT_EQ(pic.renderRows(10, 10, 8, 5, error).h, 2);        // cut at the bottom
 }
+
+// Documents whose drawing composites (opacity on shapes and groups) have their bands drawn
+// from documents of their own: the same picture, whatever the root element carries.
+TEST(SvgPictures, BandsOfADocumentThatCompositesMakeTheWholePicture) {
+  const std::string body =
+      "<rect width='80' height='120' fill='#fde'/>"
+      "<circle cx='40' cy='40' r='30' fill='#f0a' opacity='0.5'/>"
+      "<g opacity='0.7'><rect x='10' y='50' width='60' height='40' fill='#0af'/>"
+      "<path d='M0 120 L80 60 L80 120 Z' fill='#5c3' opacity='0.45'/></g>"
+      "<rect x='30' y='5' width='20' height='110' fill='none' stroke='#333' stroke-width='3' opacity='0.6'/>";
+  const struct {
+    const char* what;
+    std::string doc;
+  } cases[] = {
+      {"view box and size", "<svg xmlns='http://www.w3.org/2000/svg' width='80' height='120' viewBox='0 0 80 120'>" +
+                                body + "</svg>"},
+      {"size only, a prolog and attributes around it",
+       "<?xml version='1.0' encoding='UTF-8'?>\n<!-- a comment -->\n<svg\n  x='3' y=\"4\" width=\"80\"\n"
+       "  xmlns='http://www.w3.org/2000/svg' preserveAspectRatio='xMidYMid' height='120'>" +
+           body + "</svg>\n"},
+      {"view box only, moved", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-10 20 80 120'><g transform='translate(-10 20)'>" +
+                                   body + "</g></svg>"},
+  };
+  for (const auto& c : cases) {
+    SvgPicture pic;
+    loaded(pic, c.doc);
+    std::string error;
+    const Pixels whole = pic.render(203, 311, error);
+    ASSERT_FALSE(whole.empty()) << c.what << ": " << error;
+    Pixels joined;
+    joined.w = 203;
+    for (auto [y0, rows] : {std::pair{0, 77}, {77, 1}, {78, 150}, {228, 83}}) {
+      const Pixels band = pic.renderRows(203, 311, y0, rows, error);
+      ASSERT_EQ(band.h, rows) << c.what << ": " << error;
+      joined.argb.insert(joined.argb.end(), band.argb.begin(), band.argb.end());
+      joined.h += band.h;
+    }
+    ASSERT_EQ(joined.h, whole.h) << c.what;
+    int worst = 0, differ = 0;
+    for (size_t i = 0; i < whole.argb.size(); ++i)
+      for (int sh : {0, 8, 16, 24}) {
+        const int d = std::abs(static_cast<int>((joined.argb[i] >> sh) & 255) - static_cast<int>((whole.argb[i] >> sh) & 255));
+        worst = std::max(worst, d);
+        differ += d > 0;
+      }
+    EXPECT_LE(worst, 1) << c.what << ": " << differ << " channels differ";
+    // The translucent shapes are there: the circle over the pink ground is not plain pink.
+    EXPECT_NE(whole.at(101, 78), whole.at(5, 5)) << c.what;
+  }
+}

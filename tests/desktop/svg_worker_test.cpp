@@ -1,5 +1,5 @@
 // The SVG workers: results come back for what was asked, waiting jobs can be dropped,
-// and urgent ones go first.
+// urgent ones go first, and a cap on the pixels in flight holds jobs back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,4 +67,40 @@ TEST(SvgWorker, ABrokenDocumentComesBackAsAnError) {
     EXPECT_TRUE(d.pixels.empty()) << d.key;
     EXPECT_FALSE(d.error.empty()) << d.key;
   }
+}
+
+TEST(SvgWorker, ACapOnPixelsInFlightHoldsJobsBackUntilTheResultsAreTaken) {
+  // 64 x 64 pictures are 16 kB each; at most three fit under the cap at once.
+  const size_t cap = 3 * 64 * 64 * 4 + 100;
+  SvgWorker worker(4, cap);
+  for (int i = 0; i < 20; ++i) worker.request(job("p" + std::to_string(i), 64));
+  std::set<std::string> got;
+  int rounds = 0;
+  while (!worker.waitIdle()) {
+    EXPECT_LE(worker.bytesInFlight(), cap);
+    for (auto& d : worker.take()) got.insert(d.key);
+    ASSERT_LT(++rounds, 100);
+  }
+  for (auto& d : worker.take()) got.insert(d.key);
+  EXPECT_EQ(got.size(), 20u);
+  EXPECT_GT(rounds, 0) << "held back by the cap at least once";
+  EXPECT_LE(worker.peakBytesInFlight(), cap);
+  EXPECT_EQ(worker.bytesInFlight(), 0u);
+
+  // A job bigger than the cap still runs when nothing else is in flight, and waiting
+  // for some keys returns early (false) while the workers are held back.
+  worker.request(job("big", 200));  // 160 kB
+  worker.request(job("after", 64));
+  EXPECT_FALSE(worker.waitFor({"after"}));
+  EXPECT_EQ(keysOf(worker.take()), std::vector<std::string>{"big"});
+  EXPECT_TRUE(worker.waitFor({"after"}));
+  EXPECT_EQ(keysOf(worker.take()), std::vector<std::string>{"after"});
+}
+
+TEST(SvgWorker, WithoutACapNothingIsHeldBack) {
+  SvgWorker worker(2);
+  for (int i = 0; i < 12; ++i) worker.request(job("p" + std::to_string(i), 64));
+  EXPECT_TRUE(worker.waitIdle());
+  EXPECT_EQ(worker.take().size(), 12u);
+  EXPECT_EQ(worker.peakBytesInFlight(), 12u * 64 * 64 * 4);  // all of it waited to be taken
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Texture atlas pages: many small pictures in one texture, so that sprites of different
-// pictures still go out in one draw call. Packing is by shelves (rows of similar height).
+// pictures still go out in one draw call. Packing is by shelves (rows of similar height);
+// the room a picture leaves is used again by the next one of its shelf's height.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,12 +31,20 @@ class ShelfPacker {
   explicit ShelfPacker(int size) : size_(size) {}
   // Room for w x h, or nothing when the page is full.
   std::optional<PackedRect> allocate(int w, int h);
+  // Gives back a rectangle allocate() handed out.
+  void release(const PackedRect& r);
   void reset();
   int size() const { return size_; }
+  // Rows from the top that shelves take (what is below is free).
+  int used() const { return top_; }
 
  private:
+  struct Span {
+    int x, w;
+  };
   struct Shelf {
-    int y, h, x;
+    int y, h, x;              // x: where the unused end of the shelf starts
+    std::vector<Span> free;  // room given back before x, in order
   };
   int size_;
   int top_ = 0;  // first free row below the shelves
@@ -54,10 +63,15 @@ class AtlasPage {
   AtlasPage(const AtlasPage&) = delete;
   bool ok() const { return texture_ != nullptr; }
 
-  // Places the pixels; an empty region when they do not fit.
-  Region add(const Pixels& pixels);
-  void release() {
-    if (live_ > 0 && --live_ == 0) packer_.reset();  // all gone: the page starts over
+  // Places the pixels; an empty region when they do not fit. `slot` gets the room taken
+  // (the picture and its border), for release().
+  Region add(const Pixels& pixels, PackedRect* slot = nullptr);
+  void release(const PackedRect& slot) {
+    if (live_ <= 0) return;
+    if (--live_ == 0)
+      packer_.reset();  // all gone: the page starts over
+    else
+      packer_.release(slot);
   }
   int live() const { return live_; }
   SDL_Texture* texture() const { return texture_; }

@@ -1,7 +1,9 @@
 #include "app/desktop/raster.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -56,7 +58,104 @@ PangoLayout* makeLayout(const std::string& text, const std::string& font, float 
   return layout;
 }
 
+// Whether drawing the document takes librsvg's intermediate pictures (opacity on an
+// element or a group, masks, filters): those are as big as the outermost viewport.
+bool composites(const std::string& data) {
+  for (size_t p = data.find("opacity"); p != std::string::npos; p = data.find("opacity", p + 7))
+    if (p == 0 || data[p - 1] != '-') return true;  // not fill-, stroke-, stop- or flood-opacity
+  return data.find("<mask") != std::string::npos || data.find("filter") != std::string::npos;
+}
+
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// The document inside an outer one whose viewport is only rows top .. top + rows of the
+// w x h picture, so that the intermediate pictures are the band's size, not the whole
+// picture's. The root becomes a nested viewport stretched over the whole picture.
+// Empty when the root element cannot be found.
+std::string bandDocument(const std::string& data, double width, double height, int w, int h, int top, int rows) {
+  size_t root = 0;
+  for (root = data.find("<svg"); root != std::string::npos; root = data.find("<svg", root + 4)) {
+    const char next = root + 4 < data.size() ? data[root + 4] : '\0';
+    if (next == '>' || next == '/' || std::isspace(static_cast<unsigned char>(next))) break;
+  }
+  if (root == std::string::npos) return {};
+  // The root's attributes, less those that place or size it.
+  std::string tag = "<svg";
+  bool viewBox = false;
+  size_t i = root + 4;
+  for (;;) {
+    while (i < data.size() && std::isspace(static_cast<unsigned char>(data[i]))) ++i;
+    if (i >= data.size()) return {};
+    if (data[i] == '>' || data[i] == '/') break;
+    const size_t nameStart = i;
+    while (i < data.size() && data[i] != '=' && !std::isspace(static_cast<unsigned char>(data[i])) && data[i] != '>') ++i;
+    const std::string name = data.substr(nameStart, i - nameStart);
+    while (i < data.size() && std::isspace(static_cast<unsigned char>(data[i]))) ++i;
+    if (i >= data.size() || data[i] != '=') return {};
+    ++i;
+    while (i < data.size() && std::isspace(static_cast<unsigned char>(data[i]))) ++i;
+    if (i >= data.size() || (data[i] != '"' && data[i] != '\'')) return {};
+    const size_t close = data.find(data[i], i + 1);
+    if (close == std::string::npos) return {};
+    const std::string attribute = data.substr(nameStart, close + 1 - nameStart);
+    i = close + 1;
+    if (name == "width" || name == "height" || name == "x" || name == "y" || name == "preserveAspectRatio") continue;
+    if (name == "viewBox") viewBox = true;
+    tag += ' ';
+    tag += attribute;
+  }
+  if (data[i] == '/') return {};  // an empty document
+  if (!viewBox) tag += " viewBox=\"0 0 " + number(width) + ' ' + number(height) + '"';
+  tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\">";
+  std::string out = data.substr(0, root);
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
+         std::to_string(rows) + "\" viewBox=\"0 " + std::to_string(top) + ' ' + std::to_string(w) + ' ' +
+         std::to_string(rows) + "\" preserveAspectRatio=\"none\">";
+  out += tag;
+  out.append(data, i + 1, std::string::npos);
+  out += "</svg>";
+  return out;
+}
+
 }  // namespace
+
+void straighten(uint32_t* argb, int w, int h) {
+  if (!argb || w <= 0 || h <= 0) return;
+  const size_t n = static_cast<size_t>(w) * h;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = argb[i];
+    const uint32_t a = p >> 24;
+    if (a == 0) {
+      argb[i] = 0;
+    } else if (a != 255) {
+      auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+      argb[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+    }
+  }
+  // Colour the transparent border from its visible neighbours (alpha stays 0). In place:
+  // only visible pixels are read, and those are never written here.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t& px = argb[static_cast<size_t>(y) * w + x];
+      if (px >> 24) continue;
+      uint32_t r = 0, g = 0, b = 0, k = 0;
+      for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const uint32_t q = argb[static_cast<size_t>(ny) * w + nx];
+        if (!(q >> 24)) continue;
+        r += (q >> 16) & 255;
+        g += (q >> 8) & 255;
+        b += q & 255;
+        ++k;
+      }
+      if (k) px = ((r / k) << 16) | ((g / k) << 8) | (b / k);
+    }
+}
 
 Pixels fromPremultiplied(const unsigned char* data, int w, int h, int strideBytes) {
   Pixels out;
@@ -65,45 +164,20 @@ Pixels fromPremultiplied(const unsigned char* data, int w, int h, int strideByte
   out.h = h;
   out.argb.resize(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * strideBytes);
-    uint32_t* dst = &out.argb[static_cast<size_t>(y) * w];
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = p >> 24;
-      if (a == 0) {
-        dst[x] = 0;
-      } else if (a == 255) {
-        dst[x] = p;
-      } else {
-        auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-        dst[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
-      }
-    }
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * strideBytes);
+    std::copy(row, row + w, out.argb.begin() + static_cast<std::ptrdiff_t>(y) * w);
   }
-  // Colour the transparent border from its visible neighbours (alpha stays 0).
-  std::vector<uint32_t> src = out.argb;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (src[static_cast<size_t>(y) * w + x] >> 24) continue;
-      uint32_t r = 0, g = 0, b = 0, n = 0;
-      for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
-        const int nx = x + dx, ny = y + dy;
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        const uint32_t q = src[static_cast<size_t>(ny) * w + nx];
-        if (!(q >> 24)) continue;
-        r += (q >> 16) & 255;
-        g += (q >> 8) & 255;
-        b += q & 255;
-        ++n;
-      }
-      if (n) out.argb[static_cast<size_t>(y) * w + x] = ((r / n) << 16) | ((g / n) << 8) | (b / n);
-    }
+  straighten(out.argb.data(), w, h);
   return out;
+}
+
+void whiten(Pixels& p) {
+  for (uint32_t& px : p.argb) px = (px & 0xff000000u) | 0x00ffffffu;
 }
 
 Pixels whiteSilhouette(const Pixels& p) {
   Pixels out = p;
-  for (uint32_t& px : out.argb) px = (px & 0xff000000u) | 0x00ffffffu;
+  whiten(out);
   return out;
 }
 
@@ -137,40 +211,86 @@ bool SvgPicture::load(const std::string& data, std::string& error) {
   handle_ = h;
   width_ = w;
   height_ = h2;
+  bytes_ = data.size();
+  loaded_ = true;
+  source_.clear();
+  if (composites(data)) {
+    source_ = data;
+    // A big document that composites is parsed again for each drawing (its bands are
+    // anyway): its parsed form is many times the size of its text.
+    if (data.size() > kKeptParseBytes) {
+      g_object_unref(h);
+      handle_ = nullptr;
+    }
+  }
   return true;
 }
 
 Pixels SvgPicture::render(int w, int h, std::string& error) const { return renderRows(w, h, 0, h, error); }
 
 Pixels SvgPicture::renderRows(int w, int h, int y0, int rows, std::string& error) const {
-  if (!handle_ || w <= 0 || h <= 0) return {};
+  if (!loaded_ || w <= 0 || h <= 0) return {};
   y0 = std::clamp(y0, 0, h);
   rows = std::clamp(rows, 0, h - y0);
   if (rows == 0) return {};
   // One row more on each side, so that the transparent border's colouring sees the same
-  // neighbours as in the whole picture; they are cut off again below.
-  const int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1);
-  Surface surface(w, bottom - top);
-  if (!surface.ok()) {
+  // neighbours as in the whole picture; they are cut off again below. Cairo draws
+  // straight into the pixels handed back: a big picture's band is one buffer, not three.
+  const int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1), drawn = bottom - top;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  if (stride != w * 4) {
     error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
     return {};
   }
-  cairo_translate(surface.cr, 0, -top);
-  cairo_scale(surface.cr, w / width_, h / height_);
-  RsvgRectangle viewport{0, 0, width_, height_};
-  GError* err = nullptr;
-  if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), surface.cr, &viewport, &err)) {
-    error = err ? err->message : "cannot draw the SVG";
-    if (err) g_error_free(err);
-    return {};
-  }
-  Pixels all = surface.pixels();
-  if (top == y0 && bottom == y0 + rows) return all;
   Pixels out;
   out.w = w;
+  out.h = drawn;
+  out.argb.assign(static_cast<size_t>(w) * drawn, 0);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.argb.data()),
+                                                           CAIRO_FORMAT_ARGB32, w, drawn, stride);
+  cairo_t* cr = cairo_create(s);
+  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  // Part of a picture that composites: drawn from a document of its own whose viewport
+  // is the part (parsed again, but with intermediate pictures of the band's size).
+  RsvgHandle* band = nullptr;
+  if (ok && drawn < h && !source_.empty()) {
+    const std::string doc = bandDocument(source_, width_, height_, w, h, top, drawn);
+    if (!doc.empty()) band = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), nullptr);
+  }
+  RsvgHandle* whole = static_cast<RsvgHandle*>(handle_);
+  if (ok && !band && !whole) {
+    whole = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source_.data()), source_.size(), nullptr);
+    if (!whole) {
+      error = "cannot read the SVG again";
+      ok = false;
+    }
+  }
+  if (!ok) {
+    error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
+  } else {
+    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(drawn)};
+    if (!band) {
+      cairo_translate(cr, 0, -top);
+      cairo_scale(cr, w / width_, h / height_);
+      viewport = {0, 0, width_, height_};
+    }
+    GError* err = nullptr;
+    if (!rsvg_handle_render_document(band ? band : whole, cr, &viewport, &err)) {
+      error = err ? err->message : "cannot draw the SVG";
+      if (err) g_error_free(err);
+      ok = false;
+    }
+  }
+  if (band) g_object_unref(band);
+  if (whole && whole != handle_) g_object_unref(whole);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  if (!ok) return {};
+  straighten(out.argb.data(), w, drawn);
+  if (top < y0) out.argb.erase(out.argb.begin(), out.argb.begin() + w);
+  out.argb.resize(static_cast<size_t>(w) * rows);
   out.h = rows;
-  const auto first = all.argb.begin() + static_cast<std::ptrdiff_t>(y0 - top) * w;
-  out.argb.assign(first, first + static_cast<std::ptrdiff_t>(rows) * w);
   return out;
 }
 

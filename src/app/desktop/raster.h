@@ -22,9 +22,12 @@ inline uint8_t alphaOf(uint32_t p) { return p >> 24; }
 // the average colour of their visible neighbours, so that linear filtering does not
 // pull a dark fringe in from the transparent black around a shape.
 Pixels fromPremultiplied(const unsigned char* data, int w, int h, int strideBytes);
+// The same, in place, on rows of w pixels with nothing between them.
+void straighten(uint32_t* argb, int w, int h);
 
 // The same picture with every colour white (alpha kept): masks are drawn as coverage.
 Pixels whiteSilhouette(const Pixels& p);
+void whiten(Pixels& p);  // the same in place
 
 // A parsed SVG document, rendered at any size (stretched to fill it).
 class SvgPicture {
@@ -36,17 +39,25 @@ class SvgPicture {
 
   // False, with `error` set, when the data is not a usable SVG.
   bool load(const std::string& data, std::string& error);
-  bool loaded() const { return handle_ != nullptr; }
+  bool loaded() const { return loaded_; }
+  // The document's size in bytes: its parsed form takes some 10 to 25 times as much.
+  size_t bytes() const { return bytes_; }
+  // Documents that composite and are bigger than this are not kept parsed.
+  static constexpr size_t kKeptParseBytes = 16 * 1024;
   double width() const { return width_; }
   double height() const { return height_; }
   Pixels render(int w, int h, std::string& error) const;
   // Rows y0 .. y0 + rows of the w x h picture, exactly as render() would give them
-  // (bands of a big picture are made side by side).
+  // (bands of a big picture are made side by side). A band of a document with opacity,
+  // masks or filters is drawn with intermediate pictures of the band's size.
   Pixels renderRows(int w, int h, int y0, int rows, std::string& error) const;
 
  private:
   void* handle_ = nullptr;  // RsvgHandle
   double width_ = 0, height_ = 0;
+  std::string source_;  // kept when it composites: its bands are drawn from documents of their own
+  size_t bytes_ = 0;
+  bool loaded_ = false;
 };
 
 // Colour emoji (Noto Color Emoji through pango), centred and scaled to fit w x h.

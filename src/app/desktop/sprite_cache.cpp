@@ -19,8 +19,22 @@ constexpr const char* kEmojiPrefix = "emoji:";
 // Pictures unused for this many frames go; sooner when the cache is over budget.
 constexpr uint64_t kKeepFrames = 600;
 constexpr uint64_t kKeepFramesOverBudget = 30;
-constexpr size_t kBudgetBytes = 96u << 20;
 constexpr size_t kMaxPages = 12;  // 4 MB each
+constexpr size_t kPageBytes = static_cast<size_t>(AtlasPage::kSize) * AtlasPage::kSize * 4;
+// A parsed document takes up to this many times its size; the parses of one picture's
+// bands, made side by side, are held to about this much.
+constexpr size_t kParseRatio = 25;
+constexpr size_t kParseBytesPerPicture = 8u << 20;
+
+std::string keyOf(const std::string& name, int w, int h, bool white) {
+  std::string key = name;
+  key += '|';
+  key += std::to_string(w);
+  key += 'x';
+  key += std::to_string(h);
+  if (white) key += "|w";
+  return key;
+}
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, const engine::Assets& assets) : renderer_(nullptr), assets_(assets) {
@@ -39,7 +53,7 @@ void SpriteCache::prefetch(const std::string& name, glm::vec2 pixels, bool white
   if (name.empty() || name.rfind(kEmojiPrefix, 0) == 0) return;
   const int w = std::min(maxSize_, sizeBucket(pixels.x));
   const int h = std::min(maxSize_, sizeBucket(pixels.y));
-  std::string key = name + '|' + std::to_string(w) + 'x' + std::to_string(h) + (white ? "|w" : "");
+  const std::string key = keyOf(name, w, h, white);
   if (entries_.count(key) || pending_.count(key)) return;
   auto doc = document(name);
   if (!doc) return;
@@ -57,9 +71,16 @@ void SpriteCache::clear() {
   for (auto& [key, e] : entries_) free(e);
   entries_.clear();
   families_.clear();
+  if (worker_) {
+    worker_->cancel(std::vector<std::string>(pending_.begin(), pending_.end()));
+    while (!worker_->waitIdle()) worker_->take();  // what is being drawn comes back to nothing
+    worker_->take();
+  }
   pending_.clear();
   prefetched_.clear();
   assemblies_.clear();
+  asked_.clear();
+  deferred_ = settleNow_ = false;
   for (auto& [shape, e] : shapes_) free(e);
   shapes_.clear();
   free(white_);
@@ -70,7 +91,7 @@ void SpriteCache::clear() {
 bool SpriteCache::place(const Pixels& p, Entry& e) {
   if (p.w <= AtlasPage::kLargest && p.h <= AtlasPage::kLargest) {
     for (auto& page : pages_)
-      if (Region r = page->add(p)) {
+      if (Region r = page->add(p, &e.slot)) {
         e.region = r;
         e.page = page.get();
         return true;
@@ -78,8 +99,9 @@ bool SpriteCache::place(const Pixels& p, Entry& e) {
     if (pages_.size() < kMaxPages) {
       auto page = std::make_unique<AtlasPage>(renderer_);
       if (page->ok()) {
-        Region r = page->add(p);
+        Region r = page->add(p, &e.slot);
         pages_.push_back(std::move(page));
+        bytes_ += kPageBytes;
         if (r) {
           e.region = r;
           e.page = pages_.back().get();
@@ -92,16 +114,18 @@ bool SpriteCache::place(const Pixels& p, Entry& e) {
   if (!t) return false;
   e.region = {t, {0, 0, 1, 1}};
   e.page = nullptr;
+  e.bytes = static_cast<size_t>(p.w) * p.h * 4;
   return true;
 }
 
 void SpriteCache::free(Entry& e) {
   if (e.page)
-    e.page->release();
+    e.page->release(e.slot);
   else if (e.region.texture)
     SDL_DestroyTexture(e.region.texture);
   e.region = {};
   e.page = nullptr;
+  e.bytes = 0;
 }
 
 void SpriteCache::reportOnce(const std::string& name, const std::string& what) {
@@ -133,6 +157,22 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   }
   auto it = svgs_.find(name);
   if (it == svgs_.end()) {
+    // The documents drawn longest ago go (parsing again is quick), as on the workers;
+    // unusable ones stay known.
+    for (;;) {
+      size_t count = 0, bytes = 0;
+      auto oldest = svgs_.end();
+      for (auto k = svgs_.begin(); k != svgs_.end(); ++k) {
+        if (!k->second.picture) continue;
+        ++count;
+        bytes += k->second.picture->bytes();
+        if (oldest == svgs_.end() || k->second.used < oldest->second.used) oldest = k;
+      }
+      if (oldest == svgs_.end() ||
+          (count < SvgWorker::kDocumentsPerThread && bytes <= SvgWorker::kDocumentBytesPerThread))
+        break;
+      svgs_.erase(oldest);
+    }
     auto svg = std::make_unique<SvgPicture>();
     std::string error;
     auto doc = document(name);
@@ -142,11 +182,12 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
       reportOnce(name, assets_.spritePath(name) + ": " + error);
       svg.reset();
     }
-    it = svgs_.emplace(name, std::move(svg)).first;
+    it = svgs_.emplace(name, Parsed{std::move(svg), 0}).first;
   }
-  if (!it->second) return {};
+  it->second.used = ++parses_;
+  if (!it->second.picture) return {};
   std::string error;
-  Pixels p = it->second->render(w, h, error);
+  Pixels p = it->second.picture->render(w, h, error);
   if (p.empty()) reportOnce(name, error.empty() ? "cannot draw" : error);
   return p;
 }
@@ -157,16 +198,19 @@ Region SpriteCache::store(const std::string& key, const std::string& family, Pix
     reportOnce(family, std::string("cannot make a texture: ") + SDL_GetError());
     return {};
   }
-  ++rasterized_;
-  e.bytes = static_cast<size_t>(p.w) * p.h * 4;
-  e.lastUsed = frame_;
   e.w = p.w;
   e.h = p.h;
-  bytes_ += e.bytes;
+  return file(key, family, e);
+}
+
+Region SpriteCache::file(const std::string& key, const std::string& family, Entry e) {
+  ++rasterized_;
+  e.lastUsed = frame_;
   auto [it, fresh] = entries_.emplace(key, e);
   if (!fresh) {  // made twice (a preview asked again): keep the first
-    bytes_ -= e.bytes;
     free(e);
+  } else {
+    bytes_ += e.bytes;
   }
   families_[family].insert(key);
   return it->second.region;
@@ -198,20 +242,29 @@ Region SpriteCache::standIn(const std::string& family, int w, int h) {
 
 void SpriteCache::request(const std::string& key, const std::string& family, const std::string& name,
                           std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent) {
-  if (!worker_) worker_ = std::make_unique<SvgWorker>();
+  if (!worker_) worker_ = std::make_unique<SvgWorker>(0, kMaxBytesInFlight);
   pending_.insert(key);
+  ++requested_;
   const uint64_t ticket = ++tickets_;
-  const int bands =
-      w * h > kBandPixels ? std::clamp(h / 64, 1, static_cast<int>(std::max(1u, worker_->threads()))) : 1;
+  // Bands of at most kBandPixels (what a thread has in hand at once is about twice a
+  // band), and at least one a thread.
+  // Each band's thread parses the document: a big document is made in fewer bands.
+  const long long pixels = static_cast<long long>(w) * h;
+  const int parses = static_cast<int>(std::max<size_t>(1, kParseBytesPerPicture / (kParseRatio * std::max<size_t>(1, doc->size()))));
+  const int bands = pixels > kBandPixels
+                        ? std::clamp(static_cast<int>(std::max<long long>((pixels + kBandPixels - 1) / kBandPixels,
+                                                                          worker_->threads())),
+                                     1, std::max(1, std::min(h / 16, parses)))
+                        : 1;
   if (bands == 1) {
     assemblies_.erase(key);
     worker_->request({key, family, name, doc, w, h, white, 0, 0, ticket}, urgent);
     return;
   }
   Assembly& a = assemblies_[key];
-  a.pixels.w = w;
-  a.pixels.h = h;
-  a.pixels.argb.assign(static_cast<size_t>(w) * h, 0);
+  a = Assembly{};
+  a.w = w;
+  a.h = h;
   a.rowsLeft = h;
   a.ticket = ticket;
   for (int i = 0; i < bands; ++i) {
@@ -220,24 +273,76 @@ void SpriteCache::request(const std::string& key, const std::string& family, con
   }
 }
 
+bool SpriteCache::addBand(Assembly& a, SvgWorker::Done& d) {
+  if (d.pixels.empty() || d.pixels.w != a.w || d.pixels.h != d.bandRows || d.bandY < 0 || d.bandY + d.bandRows > a.h)
+    return false;
+  if (renderer_ && !a.texture && a.pixels.empty()) {
+    a.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, a.w, a.h));
+    if (a.texture) {
+      SDL_SetTextureBlendMode(a.texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(a.texture.get(), SDL_ScaleModeLinear);
+    }
+  }
+  if (a.texture) {
+    const SDL_Rect rows{0, d.bandY, a.w, d.bandRows};
+    if (SDL_UpdateTexture(a.texture.get(), &rows, d.pixels.argb.data(), a.w * 4) != 0) return false;
+  } else {
+    if (a.pixels.empty()) {  // no renderer yet (or no texture): the rows wait in memory
+      a.pixels.w = a.w;
+      a.pixels.h = a.h;
+      a.pixels.argb.assign(static_cast<size_t>(a.w) * a.h, 0);
+    }
+    std::copy(d.pixels.argb.begin(), d.pixels.argb.end(),
+              a.pixels.argb.begin() + static_cast<std::ptrdiff_t>(d.bandY) * a.w);
+  }
+  a.rowsLeft -= d.bandRows;
+  return true;
+}
+
+void SpriteCache::drop(const std::string& key) {
+  if (worker_) worker_->cancel({key});
+  pending_.erase(key);
+  prefetched_.erase(key);
+  assemblies_.erase(key);
+}
+
 void SpriteCache::collect() {
   if (!worker_) return;
   for (SvgWorker::Done& d : worker_->take()) {
+    if (!pending_.count(d.key)) continue;  // given up on since
+    const bool prefetched = prefetched_.count(d.key) > 0;
+    // Made for a size that nothing drew last frame: the zoom that asked for it has moved on.
+    if (!prefetched && std::find(wanted_.begin(), wanted_.end(), d.key) == wanted_.end()) {
+      drop(d.key);
+      continue;
+    }
     if (d.bandRows > 0) {
       auto it = assemblies_.find(d.key);
-      if (it == assemblies_.end() || it->second.ticket != d.ticket) continue;  // given up on since
+      if (it == assemblies_.end() || it->second.ticket != d.ticket) continue;  // an older request's band
       Assembly& a = it->second;
-      if (d.pixels.empty() || d.pixels.w != a.pixels.w || d.pixels.h != d.bandRows) {
-        assemblies_.erase(it);
-        d.pixels = {};  // one band short: no picture
-      } else {
-        std::copy(d.pixels.argb.begin(), d.pixels.argb.end(),
-                  a.pixels.argb.begin() + static_cast<std::ptrdiff_t>(d.bandY) * a.pixels.w);
-        a.rowsLeft -= d.bandRows;
-        if (a.rowsLeft > 0) continue;
-        d.pixels = std::move(a.pixels);
-        assemblies_.erase(it);
+      if (!addBand(a, d)) {
+        if (d.error.empty()) d.error = d.pixels.empty() ? "cannot draw" : std::string("cannot fill a texture: ") + SDL_GetError();
+        drop(d.key);
+        reportOnce(d.name, d.error);
+        continue;
       }
+      if (a.rowsLeft > 0) continue;
+      pending_.erase(d.key);
+      prefetched_.erase(d.key);
+      if (a.texture) {
+        Entry e;
+        e.region = {a.texture.release(), {0, 0, 1, 1}};
+        e.bytes = static_cast<size_t>(a.w) * a.h * 4;
+        e.w = a.w;
+        e.h = a.h;
+        assemblies_.erase(it);
+        file(d.key, d.family, e);
+      } else {
+        Pixels p = std::move(a.pixels);
+        assemblies_.erase(it);
+        store(d.key, d.family, std::move(p));
+      }
+      continue;
     }
     pending_.erase(d.key);
     prefetched_.erase(d.key);
@@ -251,6 +356,7 @@ void SpriteCache::collect() {
 
 void SpriteCache::beginFrame() {
   syncSpentMs_ = 0;
+  deferred_ = false;
   missing_ = false;
   missingKeys_.clear();
   collect();
@@ -270,27 +376,26 @@ void SpriteCache::beginFrame() {
   wanted_.clear();
 }
 
-void SpriteCache::finish() {
-  if (worker_) worker_->waitIdle();
+void SpriteCache::waitFor(const std::vector<std::string>* keys) {
+  if (!worker_) return;
+  // The workers hold back while what they made waits here: take it in as it comes.
+  while (!(keys ? worker_->waitFor(*keys) : worker_->waitIdle())) collect();
   collect();
 }
 
-void SpriteCache::finishMissing() {
-  if (worker_) worker_->waitFor(missingKeys_);
-  collect();
+void SpriteCache::finish() {
+  waitFor(nullptr);
+  settleNow_ = deferred_;
 }
+
+void SpriteCache::finishMissing() { waitFor(&missingKeys_); }
 
 Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.empty()) return this->white();
   const int w = std::min(maxSize_, sizeBucket(pixels.x));
   const int h = std::min(maxSize_, sizeBucket(pixels.y));
   const std::string family = white ? name + "|w" : name;
-  std::string key = name;
-  key += '|';
-  key += std::to_string(w);
-  key += 'x';
-  key += std::to_string(h);
-  if (white) key += "|w";
+  const std::string key = keyOf(name, w, h, white);
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
     return it->second.region;
@@ -299,20 +404,34 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.rfind(kEmojiPrefix, 0) == 0) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
-    if (white) p = whiteSilhouette(p);
+    if (white) whiten(p);
     return store(key, family, std::move(p));
   }
   const bool small = w * h <= kSyncPixels;
-  if (small && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
+  // A size with another one to stand in for it (a zoom passing by) waits until it has
+  // been asked for a few frames in a row, then goes to the workers even when small: the
+  // sizes a zoom leaves behind are never made.
+  Region stand = standIn(family, w, h);
+  if (stand && !settleNow_ && !pending_.count(key)) {
+    auto [it, fresh] = asked_.try_emplace(key);
+    Asked& a = it->second;
+    if (fresh || (a.last != frame_ && a.last + 1 != frame_)) a.first = frame_;  // a new run of frames
+    a.last = frame_;
+    if (frame_ - a.first < kSettleFrames - 1) {
+      deferred_ = true;
+      return stand;
+    }
+  }
+  if (small && !stand && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
-    if (white) p = whiteSilhouette(p);
+    if (white) whiten(p);
     return store(key, family, std::move(p));
   }
   // On the worker; meanwhile the nearest size there is, or (if there is time) a small preview.
   auto doc = document(name);
   if (!doc) return {};
-  Region stand = standIn(family, w, h);
+  asked_.erase(key);
   const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs && !prefetched_.count(key);
   if (!pending_.count(key)) request(key, family, name, doc, w, h, white, !stand && !previewNow);
   wanted_.push_back(key);
@@ -326,8 +445,8 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   const int pw = std::max(1, static_cast<int>(w * shrink)), ph = std::max(1, static_cast<int>(h * shrink));
   Pixels p = rasterizeTimed(name, pw, ph);
   if (p.empty()) return {};
-  if (white) p = whiteSilhouette(p);
-  return store(name + "|" + std::to_string(pw) + "x" + std::to_string(ph) + (white ? "|w" : ""), family, std::move(p));
+  if (white) whiten(p);
+  return store(keyOf(name, pw, ph, white), family, std::move(p));
 }
 
 Pixels SpriteCache::rasterizeTimed(const std::string& name, int w, int h) {
@@ -356,7 +475,9 @@ Region SpriteCache::shape(Shape s) {
 
 void SpriteCache::endFrame() {
   ++frame_;
+  settleNow_ = false;
   if (frame_ % 30) return;
+  for (auto it = asked_.begin(); it != asked_.end();) it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > keep) {
@@ -367,10 +488,17 @@ void SpriteCache::endFrame() {
       ++it;
     }
   }
+  // Pages left empty go, but the first: their space is only ever used again all at once.
+  for (size_t i = pages_.size(); i-- > 1;)
+    if (pages_[i]->live() == 0) {
+      pages_.erase(pages_.begin() + static_cast<std::ptrdiff_t>(i));
+      bytes_ -= kPageBytes;
+    }
 }
 
 SpriteCache::Stats SpriteCache::stats() const {
-  return {rasterized_, entries_.size(), pages_.size(), bytes_, pending_.size()};
+  return {rasterized_, entries_.size(), pages_.size(), bytes_, pending_.size(), requested_,
+          worker_ ? worker_->peakBytesInFlight() : 0};
 }
 
 }  // namespace salon::desktop

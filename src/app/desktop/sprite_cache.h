@@ -2,7 +2,9 @@
 // Sprite pictures: SVG files and colour emoji rasterized at the size they are drawn,
 // rounded up to a size bucket, kept while they are used. Small ones share atlas pages.
 // Big pictures are made on a worker thread: until one arrives, the nearest size already
-// made stands in (or, the first time, a small preview made at once).
+// made stands in (or, the first time, a small preview made at once). A size that has a
+// stand-in is only made once it has been asked for a few frames in a row: a zoom passes
+// through many sizes and needs only those it stops at.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,11 +52,12 @@ class SpriteCache {
   void endFrame();
   void clear();
   // Whether every picture asked for so far has been made at the size asked for.
-  bool settled() const { return pending_.empty(); }
+  bool settled() const { return pending_.empty() && !deferred_; }
   // Whether this frame had to leave out a picture that has nothing to stand in for it
   // yet (a scene's first frame asks for more than a frame may spend drawing pictures).
   bool missing() const { return missing_; }
-  // Waits for the worker and takes in what it made.
+  // Waits for the worker and takes in what it made; the next drawing then asks for every
+  // size it draws at once (none left to its stand-in), so that it settles.
   void finish();
   // Waits only for the pictures this frame had to leave out.
   void finishMissing();
@@ -62,15 +65,24 @@ class SpriteCache {
   // are small ones once a frame has spent this long making pictures.
   static constexpr int kSyncPixels = 256 * 256;
   static constexpr double kSyncBudgetMs = 8;
-  // Bigger pictures are made in bands of rows, one worker thread each.
+  // Bigger pictures are made in bands of rows of at most this many pixels, side by side
+  // on the workers, each band going into the picture's texture as it comes.
   static constexpr int kBandPixels = 256 * 1024;
+  // A size with a stand-in is made once it has been asked for this many frames in a row.
+  static constexpr uint64_t kSettleFrames = 4;
+  // Textures kept (own ones and atlas pages): past this, those not drawn for a while go.
+  static constexpr size_t kBudgetBytes = 24u << 20;
+  // Pixels being made on the workers or made and not yet taken in.
+  static constexpr size_t kMaxBytesInFlight = 16u << 20;
 
   struct Stats {
     uint64_t rasterized = 0;  // pictures made since the start
     size_t pictures = 0;      // kept now
     size_t pages = 0;         // atlas pages
-    size_t bytes = 0;         // of the pictures kept
+    size_t bytes = 0;         // of the textures kept: own ones and atlas pages
     size_t pending = 0;       // being made on the worker
+    uint64_t requested = 0;   // sizes put on the workers since the start
+    size_t peakInFlight = 0;  // the most pixel bytes in flight on the workers at once
   };
   Stats stats() const;
 
@@ -78,7 +90,8 @@ class SpriteCache {
   struct Entry {
     Region region;
     AtlasPage* page = nullptr;  // null: a texture of its own
-    size_t bytes = 0;
+    PackedRect slot;            // its room in the page
+    size_t bytes = 0;           // of its own texture (0 in a page)
     uint64_t lastUsed = 0;
     int w = 0, h = 0;
   };
@@ -87,18 +100,32 @@ class SpriteCache {
   std::shared_ptr<const std::string> document(const std::string& name);
   // Files pixels under `key` (of `family`: one picture, silhouette or not).
   Region store(const std::string& key, const std::string& family, Pixels p);
+  // Files a finished texture of its own (it then belongs to the cache).
+  Region file(const std::string& key, const std::string& family, Entry e);
   // The nearest size of the family already made, preferring bigger ones.
   Region standIn(const std::string& family, int w, int h);
   void collect();
   // Puts the making of a picture on the workers (in bands when it is big).
   void request(const std::string& key, const std::string& family, const std::string& name,
                std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent);
-  // A picture made in bands, as its bands come in.
+  // A picture made in bands, as its bands come in: into its texture, or (before there
+  // is a renderer) into pixels.
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
   struct Assembly {
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
     Pixels pixels;
+    int w = 0, h = 0;
     int rowsLeft = 0;
     uint64_t ticket = 0;
   };
+  // Takes in one band; false when the picture is given up.
+  bool addBand(Assembly& a, SvgWorker::Done& d);
+  // Gives up on a size being made (bands still being drawn come back to nothing).
+  void drop(const std::string& key);
+  // Waits for these keys (all of them when empty), taking in results as they come.
+  void waitFor(const std::vector<std::string>* keys);
   // Puts pixels into a page (or a texture of their own when large or the pages are full).
   bool place(const Pixels& p, Entry& e);
   void free(Entry& e);
@@ -111,7 +138,12 @@ class SpriteCache {
   Entry white_;
   std::map<Shape, Entry> shapes_;
   std::unordered_map<std::string, Entry> entries_;
-  std::unordered_map<std::string, std::unique_ptr<SvgPicture>> svgs_;  // null: unusable
+  struct Parsed {
+    std::unique_ptr<SvgPicture> picture;  // null: unusable
+    uint64_t used = 0;
+  };
+  std::unordered_map<std::string, Parsed> svgs_;  // the most recently drawn, for those made here
+  uint64_t parses_ = 0;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> documents_;  // null: unreadable
   std::unordered_map<std::string, std::set<std::string>> families_;              // family -> keys
   std::set<std::string> pending_;                                               // keys on the worker
@@ -120,13 +152,21 @@ class SpriteCache {
   bool missing_ = false;
   std::vector<std::string> missingKeys_;
   std::set<std::string> prefetched_;
+  // Sizes drawn with a stand-in, by the frames they have been asked for in a row.
+  struct Asked {
+    uint64_t first = 0, last = 0;
+  };
+  std::unordered_map<std::string, Asked> asked_;
+  bool deferred_ = false;   // the last drawing left a size to its stand-in
+  bool settleNow_ = false;  // after finish(): the next drawing asks for every size at once
+  uint64_t requested_ = 0;
   std::unordered_map<std::string, Assembly> assemblies_;
   uint64_t tickets_ = 0;
   std::unique_ptr<SvgWorker> worker_;
   std::set<std::string> reported_;
   uint64_t frame_ = 0;
   uint64_t rasterized_ = 0;
-  size_t bytes_ = 0;
+  size_t bytes_ = 0;  // own textures and atlas pages
 };
 
 }  // namespace salon::desktop

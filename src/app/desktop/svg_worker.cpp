@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace salon::desktop {
 
-SvgWorker::SvgWorker(unsigned threads) {
+SvgWorker::SvgWorker(unsigned threads, size_t maxBytes) : maxBytes_(maxBytes) {
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
@@ -43,20 +47,34 @@ std::vector<std::string> SvgWorker::cancel(const std::vector<std::string>& keys)
     }
   }
   if (queue_.empty() && working_ == 0) quiet_.notify_all();
+  if (maxBytes_ && !dropped.empty()) wake_.notify_all();  // a smaller job may fit now
   return dropped;
 }
 
 std::vector<SvgWorker::Done> SvgWorker::take() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return std::exchange(done_, {});
+  std::vector<Done> out;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    out = std::exchange(done_, {});
+    for (const Done& d : out) inFlight_ -= std::min(inFlight_, d.bytes);
+  }
+  if (!out.empty() && maxBytes_) wake_.notify_all();  // room again for jobs held back
+  return out;
 }
 
-void SvgWorker::waitIdle() {
+bool SvgWorker::heldBack() const {
+  // Jobs wait for room that only taking the results makes.
+  return maxBytes_ && !done_.empty() && !queue_.empty() && inFlight_ + bytesOf(queue_.front()) > maxBytes_;
+}
+
+bool SvgWorker::waitIdle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  quiet_.wait(lock, [&] { return queue_.empty() && working_ == 0; });
+  bool done = false;
+  quiet_.wait(lock, [&] { return (done = queue_.empty() && working_ == 0) || heldBack(); });
+  return done;
 }
 
-void SvgWorker::waitFor(const std::vector<std::string>& keys) {
+bool SvgWorker::waitFor(const std::vector<std::string>& keys) {
   std::unique_lock<std::mutex> lock(mutex_);
   auto among = [&](const std::string& k) {
     if (std::find(busy_.begin(), busy_.end(), k) != busy_.end()) return true;
@@ -64,7 +82,9 @@ void SvgWorker::waitFor(const std::vector<std::string>& keys) {
       if (j.key == k) return true;
     return false;
   };
-  quiet_.wait(lock, [&] { return std::none_of(keys.begin(), keys.end(), among); });
+  bool done = false;
+  quiet_.wait(lock, [&] { return (done = std::none_of(keys.begin(), keys.end(), among)) || heldBack(); });
+  return done;
 }
 
 bool SvgWorker::idle() const {
@@ -72,39 +92,79 @@ bool SvgWorker::idle() const {
   return queue_.empty() && working_ == 0;
 }
 
+size_t SvgWorker::bytesInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return inFlight_;
+}
+
+size_t SvgWorker::peakBytesInFlight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return peakInFlight_;
+}
+
 void SvgWorker::run() {
-  std::map<std::string, std::unique_ptr<SvgPicture>> pictures;  // this thread's own, by name
+  // This thread's own parsed documents, by name, with when each was last drawn.
+  struct Kept {
+    std::unique_ptr<SvgPicture> picture;
+    uint64_t used = 0;
+  };
+  std::map<std::string, Kept> pictures;
+  uint64_t jobs = 0;
   for (;;) {
     Job job;
+    size_t bytes = 0;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      wake_.wait(lock, [&] {
+        return stop_ || (!queue_.empty() && (inFlight_ == 0 || !maxBytes_ ||
+                                             inFlight_ + bytesOf(queue_.front()) <= maxBytes_));
+      });
       if (stop_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      bytes = bytesOf(job);
+      inFlight_ += bytes;
+      peakInFlight_ = std::max(peakInFlight_, inFlight_);
       ++working_;
       busy_.push_back(job.key);
     }
-    Done done{job.key, job.family, job.name, {}, {}, job.bandY, job.bandRows, job.w, job.h, job.ticket};
-    auto& picture = pictures[job.name];
-    if (!picture) {
-      picture = std::make_unique<SvgPicture>();
-      if (!job.document || !picture->load(*job.document, done.error)) picture.reset();
+    Done done{job.key, job.family, job.name, {}, {}, job.bandY, job.bandRows, job.w, job.h, job.ticket, bytes};
+    Kept& kept = pictures[job.name];
+    kept.used = ++jobs;
+    if (!kept.picture) {
+      kept.picture = std::make_unique<SvgPicture>();
+      if (!job.document || !kept.picture->load(*job.document, done.error)) kept.picture.reset();
     }
-    if (picture) {
-      done.pixels = job.bandRows > 0 ? picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error)
-                                     : picture->render(job.w, job.h, done.error);
-      if (job.white && !done.pixels.empty()) done.pixels = whiteSilhouette(done.pixels);
+    if (kept.picture) {
+      done.pixels = job.bandRows > 0 ? kept.picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error)
+                                     : kept.picture->render(job.w, job.h, done.error);
+      if (job.white) whiten(done.pixels);
     } else if (done.error.empty()) {
       done.error = "not a usable SVG";
     }
+    // The documents drawn longest ago go, down to a few and a few tens of kB of them.
+    for (;;) {
+      size_t held = 0;
+      for (const auto& [name, k] : pictures) held += k.picture ? k.picture->bytes() : 0;
+      if (pictures.empty() || (pictures.size() <= kDocumentsPerThread && held <= kDocumentBytesPerThread)) break;
+      pictures.erase(std::min_element(pictures.begin(), pictures.end(),
+                                      [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+    }
+    bool last = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.push_back(std::move(done));
       busy_.erase(std::find(busy_.begin(), busy_.end(), job.key));
       --working_;
+      last = queue_.empty() && working_ == 0;
     }
     quiet_.notify_all();
+#ifdef __GLIBC__
+    // What a batch of pictures took (parsed documents, librsvg's intermediate pictures,
+    // bands just under the size that glibc maps on its own) stays in this thread's
+    // arena: hand the free pages back once the batch is done.
+    if (last) malloc_trim(0);
+#endif
   }
 }
 

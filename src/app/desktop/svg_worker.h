@@ -38,10 +38,13 @@ class SvgWorker {
     int bandY = 0, bandRows = 0;
     int w = 0, h = 0;  // of the whole picture
     uint64_t ticket = 0;
+    size_t bytes = 0;  // counted in flight until taken
   };
 
-  // `threads` 0: one fewer than the machine has cores, from 1 to 6.
-  explicit SvgWorker(unsigned threads = 0);
+  // `threads` 0: one fewer than the machine has cores, from 1 to 6. `maxBytes` caps the
+  // pixels in flight (being drawn, or made and not yet taken): a job waits while it would
+  // go over, unless nothing is in flight. 0: no cap.
+  explicit SvgWorker(unsigned threads = 0, size_t maxBytes = 0);
   ~SvgWorker();
   SvgWorker(const SvgWorker&) = delete;
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
@@ -51,14 +54,27 @@ class SvgWorker {
   // Drops the jobs of these keys that have not started; returns the keys dropped.
   std::vector<std::string> cancel(const std::vector<std::string>& keys);
   std::vector<Done> take();
-  // Waits until nothing is queued or being drawn.
-  void waitIdle();
-  // Waits until none of these keys is queued or being drawn.
-  void waitFor(const std::vector<std::string>& keys);
+  // Waits until nothing is queued or being drawn: true. False when it returns early, the
+  // workers being held back by the cap until the results are taken.
+  bool waitIdle();
+  // Waits until none of these keys is queued or being drawn (or, false, held back).
+  bool waitFor(const std::vector<std::string>& keys);
   bool idle() const;
+  // Pixels in flight now, and the most there have been.
+  size_t bytesInFlight() const;
+  size_t peakBytesInFlight() const;
+  // Parsed documents each thread keeps (the most recently drawn), and how many bytes of
+  // documents at most (parsed, one takes 10 to 25 times its size).
+  static constexpr size_t kDocumentsPerThread = 24;
+  static constexpr size_t kDocumentBytesPerThread = 48 * 1024;
+
+  static size_t bytesOf(const Job& job) {
+    return static_cast<size_t>(job.w) * static_cast<size_t>(job.bandRows > 0 ? job.bandRows : job.h) * 4;
+  }
 
  private:
   void run();
+  bool heldBack() const;  // with the lock held
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, quiet_;
@@ -67,6 +83,8 @@ class SvgWorker {
   int working_ = 0;              // threads drawing now
   std::vector<std::string> busy_;  // the keys they draw
   bool stop_ = false;
+  size_t maxBytes_ = 0;
+  size_t inFlight_ = 0, peakInFlight_ = 0;
   std::vector<std::thread> threads_;
 };
 

@@ -1,0 +1,224 @@
+// The sprite cache over zooms and changing sizes: a size that has a stand-in is made
+// once it has been asked for a few frames in a row, sizes a zoom passes by are not made
+// and what it moved past is not kept, pictures not drawn go sooner past the budget, and
+// atlas pages that empty are given back. Frames and requests are counted, never time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "app/desktop/geometry.h"
+#include "app/desktop/sprite_cache.h"
+#include "desktop_support.h"
+
+using namespace desktop_test;
+using salon::desktop::Region;
+using salon::desktop::SpriteCache;
+
+namespace {
+
+constexpr uint64_t kSettle = SpriteCache::kSettleFrames;
+
+bool same(const Region& a, const Region& b) { return a.texture == b.texture && a.uv == b.uv; }
+
+// A cache of its own on the offscreen renderer, drawn frame by frame by the test.
+struct Cache {
+  Offscreen w;
+  std::unique_ptr<SpriteCache> cache;
+  Cache() {
+    if (w.ok) cache = std::make_unique<SpriteCache>(w.frontend.window().renderer(), w.engine.assets());
+  }
+  ~Cache() { cache.reset(); }  // before the renderer goes
+  // One frame asking for each (picture, size); the regions handed out.
+  std::vector<Region> frame(const std::vector<std::pair<std::string, glm::vec2>>& asks) {
+    cache->beginFrame();
+    std::vector<Region> out;
+    for (auto& [name, size] : asks) out.push_back(cache->get(name, size));
+    cache->endFrame();
+    return out;
+  }
+  uint64_t requested() const { return cache->stats().requested; }
+};
+
+// Items the size of stickers on a hand, in a row.
+std::vector<engine::Object*> items(Offscreen& w, int n) {
+  const char* pictures[] = {"showcase/star", "showcase/circle", "showcase/bottle", "showcase/tile"};
+  std::vector<engine::Object*> out;
+  for (int i = 0; i < n; ++i)
+    out.push_back(&w.sprite("item" + std::to_string(i), pictures[i % 4], {-6.5f + 0.65f * i, 0}, {0.5f, 0.5f}));
+  return out;
+}
+
+void scaleAll(const std::vector<engine::Object*>& objects, float s) {
+  for (engine::Object* o : objects) o->transform().setLocalScale(glm::vec3(s));
+}
+
+}  // namespace
+
+TEST(CacheZoom, ASizeWithAStandInIsMadeOnceAskedForAFewFramesInARow) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  const Region first = c.frame({{"showcase/circle", {40, 40}}})[0];  // small, no stand-in: made at once
+  ASSERT_TRUE(first);
+  EXPECT_EQ(c.cache->stats().rasterized, 1u);
+  const uint64_t before = c.requested();
+  // Another size: the first stands in, and nothing is asked of the workers yet.
+  for (uint64_t f = 1; f < kSettle; ++f) {
+    const Region r = c.frame({{"showcase/circle", {90, 90}}})[0];
+    EXPECT_TRUE(same(r, first)) << "frame " << f;
+    EXPECT_EQ(c.requested(), before) << "frame " << f;
+    EXPECT_FALSE(c.cache->settled());
+  }
+  c.frame({{"showcase/circle", {90, 90}}});  // held long enough
+  EXPECT_EQ(c.requested(), before + 1);
+  c.cache->finish();
+  const Region made = c.frame({{"showcase/circle", {90, 90}}})[0];
+  EXPECT_FALSE(same(made, first));
+  EXPECT_TRUE(c.cache->settled());
+  EXPECT_EQ(c.requested(), before + 1);
+
+  // Two sizes taking turns are never held a frame in a row: neither is made.
+  const uint64_t turns = c.requested();
+  for (int f = 0; f < 20; ++f) c.frame({{"showcase/circle", {f % 2 ? 150.f : 200.f, f % 2 ? 150.f : 200.f}}});
+  EXPECT_EQ(c.requested(), turns);
+  // A frame that skips the size starts its count again.
+  c.frame({{"showcase/circle", {40, 40}}});
+  for (uint64_t f = 1; f < kSettle; ++f) c.frame({{"showcase/circle", {150, 150}}});
+  c.frame({{"showcase/circle", {40, 40}}});
+  for (uint64_t f = 1; f < kSettle; ++f) c.frame({{"showcase/circle", {150, 150}}});
+  EXPECT_EQ(c.requested(), turns);
+  c.frame({{"showcase/circle", {150, 150}}});
+  EXPECT_EQ(c.requested(), turns + 1);
+}
+
+TEST(CacheZoom, WhatAZoomMovedPastIsNotKept) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  c.frame({{"showcase/tile", {40, 40}}});
+  for (uint64_t f = 1; f < kSettle; ++f) c.frame({{"showcase/tile", {100, 100}}});
+  // The workers take on a big picture, as many pixels as may be in flight at once, just
+  // before the size held long enough is asked for: it waits behind that until the next
+  // frame takes the big one in.
+  c.cache->beginFrame();
+  c.cache->prefetch("showcase/star", {2048, 2048});
+  ASSERT_GE(2048u * 2048 * 4, SpriteCache::kMaxBytesInFlight);
+  c.cache->get("showcase/tile", {100, 100});
+  c.cache->endFrame();
+  ASSERT_EQ(c.cache->stats().pending, 2u);
+  // The next frame draws another size: when the picture asked for comes, nothing wants it.
+  c.frame({{"showcase/tile", {130, 130}}});
+  c.cache->finish();
+  EXPECT_EQ(c.cache->stats().pending, 0u);
+  // The first size, and the prefetched picture (kept though nothing has drawn it yet).
+  EXPECT_EQ(c.cache->stats().pictures, 2u);
+  EXPECT_EQ(c.cache->stats().rasterized, 2u);
+}
+
+TEST(CacheZoom, SmallPicturesAreMadeAtTheSizeAZoomEndsAtNotOnTheWay) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  const auto row = items(w, 20);
+  w.draw();
+  const uint64_t before = w.frontend.sprites().stats().requested;
+  // 1x to 4x in a second, eased out as the game's zooms are: two octaves of sizes.
+  std::set<int> passed;
+  std::map<int, int> frames;  // by size step, how many frames the zoom spends on it
+  for (int f = 1; f <= 60; ++f) {
+    const float t = f / 60.f, s = 1 + 3 * (1 - (1 - t) * (1 - t));
+    scaleAll(row, s);
+    const int size = salon::desktop::sizeBucket(40 * s);  // an item is 40 pixels across at 1x
+    passed.insert(size);
+    ++frames[size];
+    w.frontend.draw();
+  }
+  size_t held = 0;
+  for (auto [size, n] : frames) held += n >= static_cast<int>(kSettle);
+  const uint64_t during = w.frontend.sprites().stats().requested - before;
+  const Shot zoomed = w.draw();  // held still: the final size is made
+  EXPECT_TRUE(w.frontend.sprites().settled());
+  // Four pictures (the items share them) each pass every size; only those the zoom
+  // lingers on, towards its end, are asked for.
+  ASSERT_GE(passed.size(), 8u);
+  ASSERT_LT(held, passed.size() * 2 / 3);
+  EXPECT_LE(during, 4 * held) << passed.size() << " sizes passed, " << held << " held";
+  EXPECT_GE(during, 4u);  // the last size at least
+
+  // The pictures shown are those of the final size: the same as a cache that never zoomed.
+  Offscreen fresh;
+  ASSERT_TRUE(fresh.ok);
+  const auto again = items(fresh, 20);
+  scaleAll(again, 4);
+  const Shot direct = fresh.draw();
+  int differing = 0;
+  for (int y = 0; y < zoomed.h; y += 4)
+    for (int x = 0; x < zoomed.w; x += 4) differing += zoomed.at(x, y).distance(direct.at(x, y)) > 8;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(CacheZoom, AScreenshotShowsTheRealPictureEvenInTheMiddleOfAZoom) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  engine::Object& o = w.sprite("item", "showcase/circle", {0, 0}, {1, 1}, {0, 0, 1, 1});
+  w.draw();
+  o.transform().setLocalScale(glm::vec3(3));
+  w.frontend.draw();  // a new size: the small picture stands in, scaled up
+  EXPECT_FALSE(w.frontend.sprites().settled());
+  w.frontend.drawSettled();
+  EXPECT_TRUE(w.frontend.sprites().settled());
+  const uint64_t made = w.frontend.sprites().stats().rasterized;
+  w.frontend.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().rasterized, made);  // nothing left to make
+}
+
+TEST(CacheZoom, PastTheBudgetPicturesNotDrawnGoSooner) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  // Full-view pictures at sizes of their own, together past the budget.
+  std::vector<std::pair<std::string, glm::vec2>> big;
+  size_t bytes = 0;
+  for (int i = 0; bytes <= SpriteCache::kBudgetBytes; ++i) {
+    const glm::vec2 size{600 * std::pow(1.19f, static_cast<float>(i)), 800};  // a size step apart
+    big.push_back({"showcase/tile", size});
+    bytes += static_cast<size_t>(salon::desktop::sizeBucket(size.x)) * salon::desktop::sizeBucket(size.y) * 4;
+  }
+  for (int round = 0; round < 3; ++round) {  // settled as a screenshot is
+    c.frame(big);
+    c.cache->finish();
+  }
+  c.frame(big);
+  ASSERT_TRUE(c.cache->settled());
+  ASSERT_GE(c.cache->stats().pictures, big.size());  // and the preview that stood in
+  ASSERT_GT(c.cache->stats().bytes, SpriteCache::kBudgetBytes);
+  // Not drawn for two seconds: gone, but for the one still drawn.
+  for (int f = 0; f < 120; ++f) c.frame({big[0]});
+  EXPECT_EQ(c.cache->stats().pictures, 1u);
+  EXPECT_LE(c.cache->stats().bytes, SpriteCache::kBudgetBytes);
+
+  // Under the budget a picture not drawn stays for longer than that.
+  Cache under;
+  ASSERT_TRUE(under.w.ok);
+  under.frame({{"showcase/star", {60, 60}}, {"showcase/circle", {60, 60}}});
+  for (int f = 0; f < 120; ++f) under.frame({{"showcase/circle", {60, 60}}});
+  EXPECT_EQ(under.cache->stats().pictures, 2u);
+}
+
+TEST(CacheZoom, AtlasPagesThatEmptyAreGivenBack) {
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  // Enough small pictures of different sizes (each side its own size step) to fill
+  // several pages.
+  const char* pictures[] = {"showcase/star", "showcase/circle", "showcase/bottle", "showcase/tile"};
+  std::vector<engine::Object*> all;
+  for (int i = 0; i < 200; ++i) {
+    const glm::vec2 size{0.6f * std::pow(1.19f, static_cast<float>(i % 9)),
+                         0.6f * std::pow(1.19f, static_cast<float>((i / 9) % 9))};
+    all.push_back(&w.sprite("s" + std::to_string(i), pictures[(i / 81) % 4], {-5 + 0.05f * i, 0}, size));
+  }
+  w.draw();
+  ASSERT_GT(w.frontend.sprites().stats().pages, 1u);
+  for (engine::Object* o : all) o->setActive(false);
+  for (int i = 0; i < 700; ++i) w.frontend.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().pictures, 0u);
+  EXPECT_EQ(w.frontend.sprites().stats().pages, 1u);
+}

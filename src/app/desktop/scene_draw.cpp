@@ -256,11 +256,19 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
   run.clear();
 }
 
-bool SceneDrawer::ensureTargets(int w, int h) {
-  if (targets_[0] && targetW_ == w && targetH_ == h) return true;
+bool SceneDrawer::ensureTargets(int w, int h, int count) {
+  if (targetW_ != w || targetH_ != h) {
+    for (SDL_Texture*& t : targets_) {
+      if (t) SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+    targetW_ = w;
+    targetH_ = h;
+  }
   if (targetsFailed_) return false;
-  for (SDL_Texture*& t : targets_) {
-    if (t) SDL_DestroyTexture(t);
+  for (int i = 0; i < count; ++i) {
+    SDL_Texture*& t = targets_[i];
+    if (t) continue;
     t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!t) {
       std::fprintf(stderr, "nail-salon: no render targets (%s); masked sprites are drawn unmasked\n", SDL_GetError());
@@ -269,8 +277,6 @@ bool SceneDrawer::ensureTargets(int w, int h) {
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
   }
-  targetW_ = w;
-  targetH_ = h;
   return true;
 }
 
@@ -333,7 +339,7 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
   const bool premultiplied = premultipliedBlend(cache_.white().texture);
   if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
   layer.opaque = premultiplied && under;
-  if (mask && !ensureTargets(view.w, view.h)) return false;
+  if (mask && !ensureTargets(view.w, view.h, premultiplied ? 1 : 2)) return false;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
   const SDL_Rect local{0, 0, R.w, R.h};

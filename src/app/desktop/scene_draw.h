@@ -112,7 +112,8 @@ class SceneDrawer {
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
              const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
-  bool ensureTargets(int w, int h);
+  // The first `count` scratch targets at w x h (custom blends need only the first).
+  bool ensureTargets(int w, int h, int count);
   bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
   // Whether the renderer takes custom blends (the GL renderers do, the software one
   // does not); asked once.

@@ -1,14 +1,17 @@
 // The sprite cache over zooms and changing sizes: a size that has a stand-in is made
 // once it has been asked for a few frames in a row, sizes a zoom passes by are not made
-// and what it moved past is not kept, pictures not drawn go sooner past the budget, and
-// atlas pages that empty are given back. Frames and requests are counted, never time.
+// and what it moved past is not kept, pictures not drawn go sooner past the budget,
+// atlas pages that empty are given back, and of a picture far bigger than the view only
+// the part in view is made. Frames and requests are counted, never time.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "app/desktop/geometry.h"
+#include "app/desktop/painter.h"
 #include "app/desktop/sprite_cache.h"
 #include "desktop_support.h"
 
@@ -221,4 +224,146 @@ TEST(CacheZoom, AtlasPagesThatEmptyAreGivenBack) {
   for (int i = 0; i < 700; ++i) w.frontend.draw();
   EXPECT_EQ(w.frontend.sprites().stats().pictures, 0u);
   EXPECT_EQ(w.frontend.sprites().stats().pages, 1u);
+}
+
+namespace {
+
+// A picture drawn over a w x h rectangle of view pixels at (x, y) (top-left), as a quad.
+std::array<glm::vec2, 4> rect(float x, float y, float w, float h) {
+  return {glm::vec2{x, y + h}, glm::vec2{x + w, y + h}, glm::vec2{x + w, y}, glm::vec2{x, y}};
+}
+
+// Asks for the picture over `quad` until it has settled; the region and the part it holds.
+Region settledInView(Cache& c, const std::string& name, const std::array<glm::vec2, 4>& quad, glm::vec4& part,
+                     glm::vec2 view = {1200, 800}) {
+  Region r;
+  for (int round = 0; round < 4; ++round) {
+    c.cache->beginFrame();
+    r = c.cache->getInView(name, quad, view, part);
+    c.cache->endFrame();
+    if (c.cache->settled()) break;
+    c.cache->finish();
+  }
+  return r;
+}
+
+// The view with `region` drawn over `quad` (on black).
+Shot drawn(Cache& c, const Region& region, const std::array<glm::vec2, 4>& quad) {
+  SDL_Renderer* r = c.w.frontend.window().renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  salon::desktop::Painter painter(r);
+  painter.setMaxPiece(128);  // the software renderer's limit
+  painter.quad(region, quad, {});
+  painter.flush();
+  return readBack(r);
+}
+
+}  // namespace
+
+TEST(CacheZoom, OfAPictureFarBiggerThanTheViewOnlyThePartInViewIsMade) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  // Three views wide and high, its middle third in view.
+  const auto quad = rect(-1200, -800, 3600, 2400);
+  glm::vec4 part;
+  // The first frame, with nothing to stand in, shows a small preview of the whole.
+  c.cache->beginFrame();
+  const Region preview = c.cache->getInView("showcase/stripes", quad, {1200, 800}, part);
+  c.cache->endFrame();
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(part, glm::vec4(0, 0, 1, 1));
+  const Region region = settledInView(c, "showcase/stripes", quad, part);
+  ASSERT_TRUE(region);
+  ASSERT_TRUE(c.cache->settled());
+  EXPECT_LE(part.x, 1 / 3.f);
+  EXPECT_LE(part.y, 1 / 3.f);
+  EXPECT_GE(part.z, 2 / 3.f);
+  EXPECT_GE(part.w, 2 / 3.f);
+  EXPECT_LT((part.z - part.x) * (part.w - part.y), 0.25f);
+  // At the size it is drawn (no texture could hold it whole), but a small part of it,
+  // and the whole at a quarter of the size to stand in when the view moves on.
+  const double whole = 3600.0 * 2400 * 4;
+  const auto s = c.cache->stats();
+  const double pages = static_cast<double>(s.pages) * salon::desktop::AtlasPage::kSize * salon::desktop::AtlasPage::kSize * 4;
+  EXPECT_LT(static_cast<double>(s.bytes) - pages, whole / 3.5);
+  EXPECT_GT(static_cast<double>(s.bytes) - pages, 1200.0 * 800 * 4);
+
+  // Drawn over its part of the quad it shows what the whole picture does there.
+  const Shot partly = drawn(c, region, SpriteCache::partOf(quad, part));
+  Cache all;
+  ASSERT_TRUE(all.w.ok);
+  for (int round = 0; round < 3; ++round) {
+    all.frame({{"showcase/stripes", {3600, 2400}}});
+    all.cache->finish();
+  }
+  const Region whole2048 = all.frame({{"showcase/stripes", {3600, 2400}}})[0];  // as big as a texture may be
+  ASSERT_TRUE(whole2048);
+  ASSERT_TRUE(all.cache->settled());
+  const Shot wholly = drawn(all, whole2048, quad);
+  int differing = 0, samples = 0;
+  for (int y = 0; y < partly.h; y += 3)
+    for (int x = 0; x < partly.w; x += 3, ++samples) differing += partly.at(x, y).distance(wholly.at(x, y)) > 60;
+  EXPECT_LT(differing, samples / 50) << differing << " of " << samples << " differ";
+
+  EXPECT_GT(partly.distinctColours(), 2u);  // stripes, not one colour
+
+  // A small move keeps the same part: nothing new is made.
+  const uint64_t asked = c.requested();
+  glm::vec4 moved;
+  c.frame({});
+  c.cache->beginFrame();
+  EXPECT_TRUE(same(c.cache->getInView("showcase/stripes", rect(-1180, -790, 3600, 2400), {1200, 800}, moved), region));
+  c.cache->endFrame();
+  EXPECT_EQ(moved, part);
+  EXPECT_EQ(c.requested(), asked);
+
+  // Moved to where the part does not reach: the quarter-size whole shows at once, until
+  // the part there is made.
+  const auto away = rect(-2300, -1500, 3600, 2400);  // its bottom right third in view
+  c.cache->beginFrame();
+  const Region standIn = c.cache->getInView("showcase/stripes", away, {1200, 800}, moved);
+  c.cache->endFrame();
+  ASSERT_TRUE(standIn);
+  EXPECT_EQ(moved, glm::vec4(0, 0, 1, 1));
+  EXPECT_FALSE(same(standIn, preview)) << "the preview, not the quarter-size whole";
+  EXPECT_FALSE(c.cache->missing());
+  glm::vec4 there;
+  const Region later = settledInView(c, "showcase/stripes", away, there);
+  EXPECT_GE(there.x, 0.5f);
+  EXPECT_FALSE(same(later, standIn));
+}
+
+TEST(CacheZoom, PicturesNotFarBiggerThanTheViewOrMostlyInItAreMadeWhole) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  const struct {
+    const char* what;
+    std::array<glm::vec2, 4> quad;
+    glm::vec2 view;
+  } cases[] = {
+      {"smaller than the view", rect(100, 100, 600, 400), {1200, 800}},
+      {"a little bigger than the view", rect(-50, -50, 1300, 900), {1200, 800}},
+      {"big, but mostly in a big view", rect(-100, -50, 2600, 1700), {2400, 1600}},
+  };
+  for (const auto& k : cases) {
+    glm::vec4 part{-1};
+    EXPECT_TRUE(settledInView(c, "showcase/tile", k.quad, part, k.view)) << k.what;
+    EXPECT_EQ(part, glm::vec4(0, 0, 1, 1)) << k.what;
+  }
+}
+
+TEST(CacheZoom, ThePartOfAQuadIsWhereThatPartOfItsPictureIs) {
+  const auto q = rect(10, 20, 400, 200);
+  EXPECT_EQ(SpriteCache::partOf(q, {0, 0, 1, 1}), q);
+  // The right half, bottom quarter: corners bottom-left, bottom-right, top-right, top-left.
+  const auto p = SpriteCache::partOf(q, {0.5f, 0.75f, 1, 1});
+  const std::array<glm::vec2, 4> expected{glm::vec2{210, 220}, glm::vec2{410, 220}, glm::vec2{410, 170},
+                                          glm::vec2{210, 170}};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(glm::distance(p[i], expected[i]), 0, 1e-3) << i;
+  // Turned a quarter: the picture's top edge runs down the view.
+  const std::array<glm::vec2, 4> turned{glm::vec2{0, 0}, glm::vec2{0, 100}, glm::vec2{50, 100}, glm::vec2{50, 0}};
+  const auto t = SpriteCache::partOf(turned, {0, 0, 0.5f, 1});
+  EXPECT_NEAR(glm::distance(t[3], glm::vec2{50, 0}), 0, 1e-3);
+  EXPECT_NEAR(glm::distance(t[2], glm::vec2{50, 50}), 0, 1e-3);
 }

@@ -2,6 +2,7 @@
 // size, colour emoji, text and the particle shapes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -225,6 +226,16 @@ TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
       }
     // Patterns are sampled with the band's own origin: a rounding step at most.
     EXPECT_LE(worst, 1) << name << ": " << differ << " pixels differ, from row " << firstRow;
+    // And a part of some columns too.
+    const Pixels part = pic.renderPart(301, 487, 120, 200, 97, 150, error);
+    ASSERT_EQ(part.w, 97) << name << ": " << error;
+    worst = 0;
+    for (int y = 0; y < part.h; ++y)
+      for (int x = 0; x < part.w; ++x)
+        for (int sh : {0, 8, 16, 24})
+          worst = std::max(worst, std::abs(static_cast<int>((part.at(x, y) >> sh) & 255) -
+                                           static_cast<int>((whole.at(120 + x, 200 + y) >> sh) & 255)));
+    EXPECT_LE(worst, 1) << name << ": a part";
   }
   SvgPicture pic;
   loaded(pic, readFile(assets.spritePath("showcase/tile")));
@@ -280,5 +291,22 @@ TEST(SvgPictures, BandsOfADocumentThatCompositesMakeTheWholePicture) {
     EXPECT_LE(worst, 1) << c.what << ": " << differ << " channels differ";
     // The translucent shapes are there: the circle over the pink ground is not plain pink.
     EXPECT_NE(whole.at(101, 78), whole.at(5, 5)) << c.what;
+
+    // Any part of the picture (as much of a big one as is in view) is that part of it.
+    for (auto [x0, y0, cols, rows] : {std::array{0, 0, 203, 311}, {37, 0, 100, 90}, {150, 200, 53, 111},
+                                      {1, 1, 1, 1}, {0, 120, 203, 1}}) {
+      const Pixels part = pic.renderPart(203, 311, x0, y0, cols, rows, error);
+      ASSERT_EQ(part.w, cols) << c.what << ": " << error;
+      ASSERT_EQ(part.h, rows) << c.what;
+      int worstPart = 0;
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+          for (int sh : {0, 8, 16, 24})
+            worstPart = std::max(worstPart, std::abs(static_cast<int>((part.at(x, y) >> sh) & 255) -
+                                                     static_cast<int>((whole.at(x0 + x, y0 + y) >> sh) & 255)));
+      EXPECT_LE(worstPart, 1) << c.what << " at " << x0 << "," << y0 << " " << cols << "x" << rows;
+    }
+    EXPECT_EQ(pic.renderPart(203, 311, 180, 300, 50, 50, error).w, 23);  // cut at the edges
+    EXPECT_TRUE(pic.renderPart(203, 311, 203, 0, 5, 5, error).empty());
   }
 }

@@ -55,8 +55,9 @@ class ShelfPacker {
 // their edge colour at zero alpha, so that filtering never reads a neighbour.
 class AtlasPage {
  public:
-  static constexpr int kSize = 1024;
-  static constexpr int kLargest = 256;  // bigger pictures get a texture of their own
+  // Small pages: one is given back only once all of its pictures are gone.
+  static constexpr int kSize = 512;
+  static constexpr int kLargest = 128;  // bigger pictures get a texture of their own
 
   explicit AtlasPage(SDL_Renderer* renderer);
   ~AtlasPage();

@@ -66,17 +66,20 @@ bool composites(const std::string& data) {
   return data.find("<mask") != std::string::npos || data.find("filter") != std::string::npos;
 }
 
+constexpr size_t kMappedPixels = (1u << 20) / 4 + 1;  // just over glibc's mapping threshold here
+
 std::string number(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.9g", v);
   return buf;
 }
 
-// The document inside an outer one whose viewport is only rows top .. top + rows of the
-// w x h picture, so that the intermediate pictures are the band's size, not the whole
-// picture's. The root becomes a nested viewport stretched over the whole picture.
+// The document inside an outer one whose viewport is only the cols x rows at (left, top)
+// of the w x h picture, so that the intermediate pictures are the part's size, not the
+// whole picture's. The root becomes a nested viewport stretched over the whole picture.
 // Empty when the root element cannot be found.
-std::string bandDocument(const std::string& data, double width, double height, int w, int h, int top, int rows) {
+std::string partDocument(const std::string& data, double width, double height, int w, int h, int left, int top,
+                         int cols, int rows) {
   size_t root = 0;
   for (root = data.find("<svg"); root != std::string::npos; root = data.find("<svg", root + 4)) {
     const char next = root + 4 < data.size() ? data[root + 4] : '\0';
@@ -112,9 +115,9 @@ std::string bandDocument(const std::string& data, double width, double height, i
   if (!viewBox) tag += " viewBox=\"0 0 " + number(width) + ' ' + number(height) + '"';
   tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" preserveAspectRatio=\"none\">";
   std::string out = data.substr(0, root);
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
-         std::to_string(rows) + "\" viewBox=\"0 " + std::to_string(top) + ' ' + std::to_string(w) + ' ' +
-         std::to_string(rows) + "\" preserveAspectRatio=\"none\">";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(cols) + "\" height=\"" +
+         std::to_string(rows) + "\" viewBox=\"" + std::to_string(left) + ' ' + std::to_string(top) + ' ' +
+         std::to_string(cols) + ' ' + std::to_string(rows) + "\" preserveAspectRatio=\"none\">";
   out += tag;
   out.append(data, i + 1, std::string::npos);
   out += "</svg>";
@@ -226,39 +229,51 @@ bool SvgPicture::load(const std::string& data, std::string& error) {
   return true;
 }
 
-Pixels SvgPicture::render(int w, int h, std::string& error) const { return renderRows(w, h, 0, h, error); }
+Pixels SvgPicture::render(int w, int h, std::string& error) const { return renderPart(w, h, 0, 0, w, h, error); }
 
 Pixels SvgPicture::renderRows(int w, int h, int y0, int rows, std::string& error) const {
+  return renderPart(w, h, 0, y0, w, rows, error);
+}
+
+Pixels SvgPicture::renderPart(int w, int h, int x0, int y0, int cols, int rows, std::string& error) const {
   if (!loaded_ || w <= 0 || h <= 0) return {};
+  x0 = std::clamp(x0, 0, w);
   y0 = std::clamp(y0, 0, h);
+  cols = std::clamp(cols, 0, w - x0);
   rows = std::clamp(rows, 0, h - y0);
-  if (rows == 0) return {};
-  // One row more on each side, so that the transparent border's colouring sees the same
-  // neighbours as in the whole picture; they are cut off again below. Cairo draws
-  // straight into the pixels handed back: a big picture's band is one buffer, not three.
-  const int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1), drawn = bottom - top;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  if (stride != w * 4) {
+  if (rows == 0 || cols == 0) return {};
+  // One row and column more on each side, so that the transparent border's colouring
+  // sees the same neighbours as in the whole picture; they are cut off again below.
+  // Cairo draws straight into the pixels handed back: a band is one buffer, not three.
+  const int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1), drawnRows = bottom - top;
+  const int left = std::max(0, x0 - 1), right = std::min(w, x0 + cols + 1), drawnCols = right - left;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, drawnCols);
+  if (stride != drawnCols * 4) {
     error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
     return {};
   }
   Pixels out;
-  out.w = w;
-  out.h = drawn;
-  out.argb.assign(static_cast<size_t>(w) * drawn, 0);
+  out.w = drawnCols;
+  out.h = drawnRows;
+  // A band or part of a big picture, made on a worker and freed on the main thread,
+  // would stay in the worker's arena: asked for as big as glibc maps on its own (only
+  // what is written becomes memory), it goes back to the system when freed.
+  const size_t count = static_cast<size_t>(drawnCols) * drawnRows;
+  if (count >= kMappedPixels / 8 && count < kMappedPixels) out.argb.reserve(kMappedPixels);
+  out.argb.assign(count, 0);
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.argb.data()),
-                                                           CAIRO_FORMAT_ARGB32, w, drawn, stride);
+                                                           CAIRO_FORMAT_ARGB32, drawnCols, drawnRows, stride);
   cairo_t* cr = cairo_create(s);
   bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   // Part of a picture that composites: drawn from a document of its own whose viewport
-  // is the part (parsed again, but with intermediate pictures of the band's size).
-  RsvgHandle* band = nullptr;
-  if (ok && drawn < h && !source_.empty()) {
-    const std::string doc = bandDocument(source_, width_, height_, w, h, top, drawn);
-    if (!doc.empty()) band = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), nullptr);
+  // is the part (parsed again, but with intermediate pictures of the part's size).
+  RsvgHandle* part = nullptr;
+  if (ok && (drawnRows < h || drawnCols < w) && !source_.empty()) {
+    const std::string doc = partDocument(source_, width_, height_, w, h, left, top, drawnCols, drawnRows);
+    if (!doc.empty()) part = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), nullptr);
   }
   RsvgHandle* whole = static_cast<RsvgHandle*>(handle_);
-  if (ok && !band && !whole) {
+  if (ok && !part && !whole) {
     whole = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source_.data()), source_.size(), nullptr);
     if (!whole) {
       error = "cannot read the SVG again";
@@ -266,31 +281,38 @@ Pixels SvgPicture::renderRows(int w, int h, int y0, int rows, std::string& error
     }
   }
   if (!ok) {
-    error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
+    if (error.empty()) error = "cannot make a " + std::to_string(w) + "x" + std::to_string(h) + " picture";
   } else {
-    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(drawn)};
-    if (!band) {
-      cairo_translate(cr, 0, -top);
+    RsvgRectangle viewport{0, 0, static_cast<double>(drawnCols), static_cast<double>(drawnRows)};
+    if (!part) {
+      cairo_translate(cr, -left, -top);
       cairo_scale(cr, w / width_, h / height_);
       viewport = {0, 0, width_, height_};
     }
     GError* err = nullptr;
-    if (!rsvg_handle_render_document(band ? band : whole, cr, &viewport, &err)) {
+    if (!rsvg_handle_render_document(part ? part : whole, cr, &viewport, &err)) {
       error = err ? err->message : "cannot draw the SVG";
       if (err) g_error_free(err);
       ok = false;
     }
   }
-  if (band) g_object_unref(band);
+  if (part) g_object_unref(part);
   if (whole && whole != handle_) g_object_unref(whole);
   cairo_destroy(cr);
   cairo_surface_flush(s);
   cairo_surface_destroy(s);
   if (!ok) return {};
-  straighten(out.argb.data(), w, drawn);
-  if (top < y0) out.argb.erase(out.argb.begin(), out.argb.begin() + w);
-  out.argb.resize(static_cast<size_t>(w) * rows);
-  out.h = rows;
+  straighten(out.argb.data(), drawnCols, drawnRows);
+  // Cut the extra rows and columns off, moving rows forward in place.
+  if (drawnCols != cols || drawnRows != rows) {
+    const int dx = x0 - left, dy = y0 - top;
+    for (int y = 0; y < rows; ++y)
+      std::copy_n(out.argb.begin() + static_cast<std::ptrdiff_t>(y + dy) * drawnCols + dx, cols,
+                  out.argb.begin() + static_cast<std::ptrdiff_t>(y) * cols);
+    out.argb.resize(static_cast<size_t>(cols) * rows);
+    out.w = cols;
+    out.h = rows;
+  }
   return out;
 }
 

@@ -51,6 +51,8 @@ class SvgPicture {
   // (bands of a big picture are made side by side). A band of a document with opacity,
   // masks or filters is drawn with intermediate pictures of the band's size.
   Pixels renderRows(int w, int h, int y0, int rows, std::string& error) const;
+  // The cols x rows at (x0, y0) of the w x h picture, exactly as render() would give them.
+  Pixels renderPart(int w, int h, int x0, int y0, int cols, int rows, std::string& error) const;
 
  private:
   void* handle_ = nullptr;  // RsvgHandle

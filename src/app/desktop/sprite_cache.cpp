@@ -19,12 +19,21 @@ constexpr const char* kEmojiPrefix = "emoji:";
 // Pictures unused for this many frames go; sooner when the cache is over budget.
 constexpr uint64_t kKeepFrames = 600;
 constexpr uint64_t kKeepFramesOverBudget = 30;
-constexpr size_t kMaxPages = 12;  // 4 MB each
+constexpr size_t kMaxPages = 24;  // 1 MB each
 constexpr size_t kPageBytes = static_cast<size_t>(AtlasPage::kSize) * AtlasPage::kSize * 4;
 // A parsed document takes up to this many times its size; the parses of one picture's
 // bands, made side by side, are held to about this much.
 constexpr size_t kParseRatio = 25;
 constexpr size_t kParseBytesPerPicture = 8u << 20;
+constexpr uint64_t kKeepParsedFrames = 120;
+
+// sizeBucket() without its cap: the size steps of a picture drawn bigger than a texture
+// may be (only a part of it is made).
+int wholeBucket(float pixels, int most) {
+  if (!(pixels > kMaxRasterSize)) return sizeBucket(pixels);
+  const double steps = std::ceil(std::log2(std::min<double>(pixels, most)) * 4 - 1e-9);
+  return std::min(most, static_cast<int>(std::ceil(std::exp2(steps / 4) - 1e-6)));
+}
 
 std::string keyOf(const std::string& name, int w, int h, bool white) {
   std::string key = name;
@@ -51,15 +60,13 @@ void SpriteCache::setRenderer(SDL_Renderer* renderer) {
 
 void SpriteCache::prefetch(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.empty() || name.rfind(kEmojiPrefix, 0) == 0) return;
-  const int w = std::min(maxSize_, sizeBucket(pixels.x));
-  const int h = std::min(maxSize_, sizeBucket(pixels.y));
-  const std::string key = keyOf(name, w, h, white);
-  if (entries_.count(key) || pending_.count(key)) return;
+  const Want want = wantWhole(name, pixels, white);
+  if (entries_.count(want.key) || pending_.count(want.key)) return;
   auto doc = document(name);
   if (!doc) return;
-  request(key, white ? name + "|w" : name, name, doc, w, h, white, false);
-  prefetched_.insert(key);
-  wanted_.push_back(key);
+  request(want, doc, false);
+  prefetched_.insert(want.key);
+  wanted_.push_back(want.key);
 }
 
 SpriteCache::~SpriteCache() {
@@ -184,7 +191,7 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
     }
     it = svgs_.emplace(name, Parsed{std::move(svg), 0}).first;
   }
-  it->second.used = ++parses_;
+  it->second.used = frame_;
   if (!it->second.picture) return {};
   std::string error;
   Pixels p = it->second.picture->render(w, h, error);
@@ -192,8 +199,9 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   return p;
 }
 
-Region SpriteCache::store(const std::string& key, const std::string& family, Pixels p) {
+Region SpriteCache::store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part) {
   Entry e;
+  e.part = part;
   if (!place(p, e)) {
     reportOnce(family, std::string("cannot make a texture: ") + SDL_GetError());
     return {};
@@ -216,66 +224,85 @@ Region SpriteCache::file(const std::string& key, const std::string& family, Entr
   return it->second.region;
 }
 
-Region SpriteCache::standIn(const std::string& family, int w, int h) {
-  auto f = families_.find(family);
+Region SpriteCache::standIn(const Want& want, glm::vec4& part) {
+  auto f = families_.find(want.family);
   if (f == families_.end()) return {};
   Entry* best = nullptr;
   double bestScore = 1e30;
+  constexpr float kSlack = 1e-4f;
   for (auto k = f->second.begin(); k != f->second.end();) {
     auto it = entries_.find(*k);
     if (it == entries_.end()) {  // freed since
       k = f->second.erase(k);
       continue;
     }
-    const double ratio = std::log(static_cast<double>(it->second.w) * it->second.h / (static_cast<double>(w) * h));
+    ++k;
+    const Entry& e = it->second;
+    const glm::vec4 p = e.part;
+    if (p.x > want.part.x + kSlack || p.y > want.part.y + kSlack || p.z < want.part.z - kSlack ||
+        p.w < want.part.w - kSlack)
+      continue;  // does not hold all that is wanted
+    // Sizes compared as the whole picture's.
+    const double whole = static_cast<double>(e.w) / std::max(1e-6f, p.z - p.x) * e.h / std::max(1e-6f, p.w - p.y);
+    const double ratio = std::log(whole / (static_cast<double>(want.wholeW) * want.wholeH));
     const double score = ratio >= 0 ? ratio : -2 * ratio;  // a sharper picture beats a blurred one
     if (score < bestScore) {
       bestScore = score;
       best = &it->second;
     }
-    ++k;
   }
   if (!best) return {};
   best->lastUsed = frame_;
+  part = best->part;
   return best->region;
 }
 
-void SpriteCache::request(const std::string& key, const std::string& family, const std::string& name,
-                          std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent) {
+void SpriteCache::request(const Want& want, std::shared_ptr<const std::string> doc, bool urgent) {
   if (!worker_) worker_ = std::make_unique<SvgWorker>(0, kMaxBytesInFlight);
-  pending_.insert(key);
+  pending_.insert(want.key);
   ++requested_;
   const uint64_t ticket = ++tickets_;
+  const int w = want.w, h = want.h;
   // Bands of at most kBandPixels (what a thread has in hand at once is about twice a
-  // band), and at least one a thread.
-  // Each band's thread parses the document: a big document is made in fewer bands.
+  // band), and at least one a thread. Each band's thread parses the document: a big
+  // document is made in fewer bands.
   const long long pixels = static_cast<long long>(w) * h;
-  const int parses = static_cast<int>(std::max<size_t>(1, kParseBytesPerPicture / (kParseRatio * std::max<size_t>(1, doc->size()))));
+  const int parses =
+      static_cast<int>(std::max<size_t>(1, kParseBytesPerPicture / (kParseRatio * std::max<size_t>(1, doc->size()))));
   const int bands = pixels > kBandPixels
                         ? std::clamp(static_cast<int>(std::max<long long>((pixels + kBandPixels - 1) / kBandPixels,
                                                                           worker_->threads())),
                                      1, std::max(1, std::min(h / 16, parses)))
                         : 1;
-  if (bands == 1) {
-    assemblies_.erase(key);
-    worker_->request({key, family, name, doc, w, h, white, 0, 0, ticket}, urgent);
+  SvgWorker::Job job{want.key, want.family, want.name, doc, want.wholeW, want.wholeH, want.white, 0, 0, ticket};
+  if (bands == 1 && want.whole()) {
+    assemblies_.erase(want.key);
+    worker_->request(job, urgent);
     return;
   }
-  Assembly& a = assemblies_[key];
+  Assembly& a = assemblies_[want.key];
   a = Assembly{};
   a.w = w;
   a.h = h;
+  a.top = want.y0;
+  a.part = want.part;
   a.rowsLeft = h;
   a.ticket = ticket;
+  if (!want.whole()) {
+    job.partX = want.x0;
+    job.partCols = w;
+  }
   for (int i = 0; i < bands; ++i) {
     const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
-    worker_->request({key, family, name, doc, w, h, white, y0, y1 - y0, ticket}, urgent);
+    job.bandY = want.y0 + y0;
+    job.bandRows = y1 - y0;
+    worker_->request(job, urgent);
   }
 }
 
 bool SpriteCache::addBand(Assembly& a, SvgWorker::Done& d) {
-  if (d.pixels.empty() || d.pixels.w != a.w || d.pixels.h != d.bandRows || d.bandY < 0 || d.bandY + d.bandRows > a.h)
-    return false;
+  const int y = d.bandY - a.top;  // in the picture being made
+  if (d.pixels.empty() || d.pixels.w != a.w || d.pixels.h != d.bandRows || y < 0 || y + d.bandRows > a.h) return false;
   if (renderer_ && !a.texture && a.pixels.empty()) {
     a.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, a.w, a.h));
     if (a.texture) {
@@ -284,7 +311,7 @@ bool SpriteCache::addBand(Assembly& a, SvgWorker::Done& d) {
     }
   }
   if (a.texture) {
-    const SDL_Rect rows{0, d.bandY, a.w, d.bandRows};
+    const SDL_Rect rows{0, y, a.w, d.bandRows};
     if (SDL_UpdateTexture(a.texture.get(), &rows, d.pixels.argb.data(), a.w * 4) != 0) return false;
   } else {
     if (a.pixels.empty()) {  // no renderer yet (or no texture): the rows wait in memory
@@ -292,8 +319,7 @@ bool SpriteCache::addBand(Assembly& a, SvgWorker::Done& d) {
       a.pixels.h = a.h;
       a.pixels.argb.assign(static_cast<size_t>(a.w) * a.h, 0);
     }
-    std::copy(d.pixels.argb.begin(), d.pixels.argb.end(),
-              a.pixels.argb.begin() + static_cast<std::ptrdiff_t>(d.bandY) * a.w);
+    std::copy(d.pixels.argb.begin(), d.pixels.argb.end(), a.pixels.argb.begin() + static_cast<std::ptrdiff_t>(y) * a.w);
   }
   a.rowsLeft -= d.bandRows;
   return true;
@@ -308,7 +334,9 @@ void SpriteCache::drop(const std::string& key) {
 
 void SpriteCache::collect() {
   if (!worker_) return;
-  for (SvgWorker::Done& d : worker_->take()) {
+  std::vector<SvgWorker::Done> taken = worker_->take();
+  if (taken.empty()) return;
+  for (SvgWorker::Done& d : taken) {
     if (!pending_.count(d.key)) continue;  // given up on since
     const bool prefetched = prefetched_.count(d.key) > 0;
     // Made for a size that nothing drew last frame: the zoom that asked for it has moved on.
@@ -335,12 +363,14 @@ void SpriteCache::collect() {
         e.bytes = static_cast<size_t>(a.w) * a.h * 4;
         e.w = a.w;
         e.h = a.h;
+        e.part = a.part;
         assemblies_.erase(it);
         file(d.key, d.family, e);
       } else {
         Pixels p = std::move(a.pixels);
+        const glm::vec4 part = a.part;
         assemblies_.erase(it);
-        store(d.key, d.family, std::move(p));
+        store(d.key, d.family, std::move(p), part);
       }
       continue;
     }
@@ -352,6 +382,9 @@ void SpriteCache::collect() {
     }
     store(d.key, d.family, std::move(d.pixels));
   }
+  taken.clear();
+  // The batch is in: what it took on the workers goes back to the system.
+  if (worker_->idle()) worker_->handBackMemory();
 }
 
 void SpriteCache::beginFrame() {
@@ -390,12 +423,105 @@ void SpriteCache::finish() {
 
 void SpriteCache::finishMissing() { waitFor(&missingKeys_); }
 
+SpriteCache::Want SpriteCache::wantWhole(const std::string& name, glm::vec2 pixels, bool white) const {
+  Want want;
+  want.name = name;
+  want.family = white ? name + "|w" : name;
+  want.w = want.wholeW = std::min(maxSize_, sizeBucket(pixels.x));
+  want.h = want.wholeH = std::min(maxSize_, sizeBucket(pixels.y));
+  want.key = keyOf(name, want.w, want.h, white);
+  want.white = white;
+  return want;
+}
+
 Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.empty()) return this->white();
-  const int w = std::min(maxSize_, sizeBucket(pixels.x));
-  const int h = std::min(maxSize_, sizeBucket(pixels.y));
-  const std::string family = white ? name + "|w" : name;
-  const std::string key = keyOf(name, w, h, white);
+  glm::vec4 part;
+  return fetch(wantWhole(name, pixels, white), part);
+}
+
+namespace {
+// Where a point of the view is on the picture drawn over `quad` (u right, v down).
+bool onPicture(const std::array<glm::vec2, 4>& q, glm::vec2 p, glm::vec2& uv) {
+  const glm::vec2 across = q[2] - q[3], down = q[0] - q[3], d = p - q[3];
+  const float det = across.x * down.y - across.y * down.x;
+  if (!(std::abs(det) > 1e-6f)) return false;
+  uv = {(d.x * down.y - d.y * down.x) / det, (across.x * d.y - across.y * d.x) / det};
+  return true;
+}
+}  // namespace
+
+Region SpriteCache::getInView(const std::string& name, const std::array<glm::vec2, 4>& quad, glm::vec2 view,
+                              glm::vec4& part) {
+  part = {0, 0, 1, 1};
+  if (name.empty()) return this->white();
+  const glm::vec2 pixels = quadPixelSize(quad);
+  Want want = wantWhole(name, pixels, false);
+  const int wholeW = wholeBucket(pixels.x, kMaxWholeSize), wholeH = wholeBucket(pixels.y, kMaxWholeSize);
+  if (static_cast<double>(wholeW) * wholeH <= kPartPixels || name.rfind(kEmojiPrefix, 0) == 0) return fetch(want, part);
+  // The view's corners on the picture: what of it is in view, in steps of the grid.
+  glm::vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  for (glm::vec2 corner : {glm::vec2{0, 0}, glm::vec2{view.x, 0}, view, glm::vec2{0, view.y}}) {
+    glm::vec2 uv;
+    if (!onPicture(quad, corner, uv)) return fetch(want, part);
+    lo = glm::min(lo, uv);
+    hi = glm::max(hi, uv);
+  }
+  const float g = kPartGrid;
+  const int gx0 = std::clamp(static_cast<int>(std::floor(lo.x * g)), 0, kPartGrid - 1);
+  const int gy0 = std::clamp(static_cast<int>(std::floor(lo.y * g)), 0, kPartGrid - 1);
+  const int gx1 = std::clamp(static_cast<int>(std::ceil(hi.x * g)), gx0 + 1, kPartGrid);
+  const int gy1 = std::clamp(static_cast<int>(std::ceil(hi.y * g)), gy0 + 1, kPartGrid);
+  const int x0 = wholeW * gx0 / kPartGrid, x1 = wholeW * gx1 / kPartGrid;
+  const int y0 = wholeH * gy0 / kPartGrid, y1 = wholeH * gy1 / kPartGrid;
+  const int w = x1 - x0, h = y1 - y0;
+  if (static_cast<double>(w) * h > kPartShare * wholeW * wholeH || w > maxSize_ || h > maxSize_ || w <= 0 || h <= 0)
+    return fetch(want, part);
+  want.w = w;
+  want.h = h;
+  want.wholeW = wholeW;
+  want.wholeH = wholeH;
+  want.x0 = x0;
+  want.y0 = y0;
+  want.part = {static_cast<float>(x0) / wholeW, static_cast<float>(y0) / wholeH, static_cast<float>(x1) / wholeW,
+               static_cast<float>(y1) / wholeH};
+  want.key = keyOf(name, wholeW, wholeH, false) + '@' + std::to_string(gx0) + ',' + std::to_string(gy0) + ',' +
+             std::to_string(gx1) + ',' + std::to_string(gy1);
+  Region r = fetch(want, part);
+  keepStandIn(want);
+  return r;
+}
+
+void SpriteCache::keepStandIn(const Want& part) {
+  const Want whole = wantWhole(part.name, {part.wholeW / 4.f, part.wholeH / 4.f}, part.white);
+  if (auto it = entries_.find(whole.key); it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return;
+  }
+  if (!pending_.count(whole.key)) {
+    // Made once the part is: not in the same batch of pictures as it.
+    if (reported_.count(part.name) || !entries_.count(part.key)) return;
+    auto doc = document(part.name);
+    if (!doc) return;
+    request(whole, doc, false);
+  }
+  wanted_.push_back(whole.key);
+}
+
+std::array<glm::vec2, 4> SpriteCache::partOf(const std::array<glm::vec2, 4>& q, glm::vec4 part) {
+  // Corners bottom-left, bottom-right, top-right, top-left; the picture's v grows down
+  // from the top-left corner.
+  const glm::vec2 across = q[2] - q[3], down = q[0] - q[3];
+  auto at = [&](float u, float v) { return q[3] + u * across + v * down; };
+  return {at(part.x, part.w), at(part.z, part.w), at(part.z, part.y), at(part.x, part.y)};
+}
+
+Region SpriteCache::fetch(const Want& want, glm::vec4& part) {
+  const std::string& name = want.name;
+  const std::string& key = want.key;
+  const std::string& family = want.family;
+  const int w = want.w, h = want.h;
+  part = want.part;
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
     return it->second.region;
@@ -404,14 +530,15 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
   if (name.rfind(kEmojiPrefix, 0) == 0) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
-    if (white) whiten(p);
+    if (want.white) whiten(p);
     return store(key, family, std::move(p));
   }
   const bool small = w * h <= kSyncPixels;
   // A size with another one to stand in for it (a zoom passing by) waits until it has
   // been asked for a few frames in a row, then goes to the workers even when small: the
   // sizes a zoom leaves behind are never made.
-  Region stand = standIn(family, w, h);
+  glm::vec4 standPart;
+  Region stand = standIn(want, standPart);
   if (stand && !settleNow_ && !pending_.count(key)) {
     auto [it, fresh] = asked_.try_emplace(key);
     Asked& a = it->second;
@@ -419,34 +546,41 @@ Region SpriteCache::get(const std::string& name, glm::vec2 pixels, bool white) {
     a.last = frame_;
     if (frame_ - a.first < kSettleFrames - 1) {
       deferred_ = true;
+      part = standPart;
       return stand;
     }
   }
-  if (small && !stand && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
+  if (small && !stand && want.whole() && syncSpentMs_ < kSyncBudgetMs && !pending_.count(key)) {
     Pixels p = rasterizeTimed(name, w, h);
     if (p.empty()) return {};
-    if (white) whiten(p);
+    if (want.white) whiten(p);
     return store(key, family, std::move(p));
   }
-  // On the worker; meanwhile the nearest size there is, or (if there is time) a small preview.
+  // On the worker; meanwhile the nearest size there is, or (if there is time) a small
+  // preview of the whole picture.
   auto doc = document(name);
   if (!doc) return {};
   asked_.erase(key);
   const bool previewNow = !stand && !small && syncSpentMs_ < kSyncBudgetMs && !prefetched_.count(key);
-  if (!pending_.count(key)) request(key, family, name, doc, w, h, white, !stand && !previewNow);
+  if (!pending_.count(key)) request(want, doc, !stand && !previewNow);
   wanted_.push_back(key);
-  if (stand) return stand;
+  if (stand) {
+    part = standPart;
+    return stand;
+  }
   if (!previewNow) {
     missing_ = true;
     missingKeys_.push_back(key);
     return {};
   }
-  const double shrink = std::sqrt(static_cast<double>(kSyncPixels) / (static_cast<double>(w) * h));
-  const int pw = std::max(1, static_cast<int>(w * shrink)), ph = std::max(1, static_cast<int>(h * shrink));
+  const double shrink =
+      std::sqrt(static_cast<double>(kSyncPixels) / (static_cast<double>(want.wholeW) * want.wholeH));
+  const int pw = std::max(1, static_cast<int>(want.wholeW * shrink)), ph = std::max(1, static_cast<int>(want.wholeH * shrink));
   Pixels p = rasterizeTimed(name, pw, ph);
   if (p.empty()) return {};
-  if (white) whiten(p);
-  return store(keyOf(name, pw, ph, white), family, std::move(p));
+  if (want.white) whiten(p);
+  part = {0, 0, 1, 1};
+  return store(keyOf(name, pw, ph, want.white), family, std::move(p));
 }
 
 Pixels SpriteCache::rasterizeTimed(const std::string& name, int w, int h) {
@@ -478,6 +612,9 @@ void SpriteCache::endFrame() {
   settleNow_ = false;
   if (frame_ % 30) return;
   for (auto it = asked_.begin(); it != asked_.end();) it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
+  // Documents parsed here and not drawn from for a while go (unusable ones stay known).
+  for (auto it = svgs_.begin(); it != svgs_.end();)
+    it = it->second.picture && frame_ - it->second.used > kKeepParsedFrames ? svgs_.erase(it) : std::next(it);
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > keep) {

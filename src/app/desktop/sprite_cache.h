@@ -4,7 +4,9 @@
 // Big pictures are made on a worker thread: until one arrives, the nearest size already
 // made stands in (or, the first time, a small preview made at once). A size that has a
 // stand-in is only made once it has been asked for a few frames in a row: a zoom passes
-// through many sizes and needs only those it stops at.
+// through many sizes and needs only those it stops at. Of a picture far bigger than the
+// view, only the part in view is made, at the size it is drawn.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +43,13 @@ class SpriteCache {
   // The picture `name` for drawing at about `pixels` (width, height); `white` gives
   // its silhouette. Null when the picture cannot be made (reported once on stderr).
   Region get(const std::string& name, glm::vec2 pixels, bool white = false);
+  // The picture `name` for drawing over `quad` (view pixels, corners as projectQuad
+  // gives them) in a view of `view` pixels. When the picture is far bigger than the
+  // view, the region may hold only part of it: `part` gets which (u0, v0, u1, v1 of the
+  // picture, v down; 0, 0, 1, 1 for all of it), and partOf() the quad to draw it over.
+  Region getInView(const std::string& name, const std::array<glm::vec2, 4>& quad, glm::vec2 view, glm::vec4& part);
+  // The part of `quad` that shows `part` of its picture.
+  static std::array<glm::vec2, 4> partOf(const std::array<glm::vec2, 4>& quad, glm::vec4 part);
   // A white square: untextured boxes and images without a picture.
   Region white();
   // A white particle shape.
@@ -72,6 +81,12 @@ class SpriteCache {
   static constexpr uint64_t kSettleFrames = 4;
   // Textures kept (own ones and atlas pages): past this, those not drawn for a while go.
   static constexpr size_t kBudgetBytes = 24u << 20;
+  // A picture whose whole would be more than this many pixels is made only where it is
+  // in view when that is well under the whole (kPartShare), in steps of kPartGrid of it.
+  static constexpr double kPartPixels = 2048.0 * 1024;
+  static constexpr double kPartShare = 0.6;
+  static constexpr int kPartGrid = 16;
+  static constexpr int kMaxWholeSize = 16384;  // of a picture drawn only in part
   // Pixels being made on the workers or made and not yet taken in.
   static constexpr size_t kMaxBytesInFlight = 16u << 20;
 
@@ -94,20 +109,36 @@ class SpriteCache {
     size_t bytes = 0;           // of its own texture (0 in a page)
     uint64_t lastUsed = 0;
     int w = 0, h = 0;
+    glm::vec4 part{0, 0, 1, 1};  // of the whole picture
   };
+  // A picture asked for: all of it or a part, at a size.
+  struct Want {
+    std::string name, family, key;
+    int w = 0, h = 0;            // what is made
+    int wholeW = 0, wholeH = 0;  // the whole picture at that size
+    int x0 = 0, y0 = 0;          // where what is made starts in it
+    glm::vec4 part{0, 0, 1, 1};
+    bool white = false;
+    bool whole() const { return part == glm::vec4(0, 0, 1, 1); }
+  };
+  Want wantWhole(const std::string& name, glm::vec2 pixels, bool white) const;
+  // A quarter-size whole picture is kept while a part of it is drawn (made once the
+  // part is): it stands in when the view moves to where the part does not reach.
+  void keepStandIn(const Want& part);
+  Region fetch(const Want& want, glm::vec4& part);
   Pixels rasterize(const std::string& name, int w, int h);
   Pixels rasterizeTimed(const std::string& name, int w, int h);
   std::shared_ptr<const std::string> document(const std::string& name);
   // Files pixels under `key` (of `family`: one picture, silhouette or not).
-  Region store(const std::string& key, const std::string& family, Pixels p);
+  Region store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part = {0, 0, 1, 1});
   // Files a finished texture of its own (it then belongs to the cache).
   Region file(const std::string& key, const std::string& family, Entry e);
-  // The nearest size of the family already made, preferring bigger ones.
-  Region standIn(const std::string& family, int w, int h);
+  // The nearest size of the family already made that holds the part wanted (preferring
+  // bigger ones); `part` gets what it holds.
+  Region standIn(const Want& want, glm::vec4& part);
   void collect();
   // Puts the making of a picture on the workers (in bands when it is big).
-  void request(const std::string& key, const std::string& family, const std::string& name,
-               std::shared_ptr<const std::string> doc, int w, int h, bool white, bool urgent);
+  void request(const Want& want, std::shared_ptr<const std::string> doc, bool urgent);
   // A picture made in bands, as its bands come in: into its texture, or (before there
   // is a renderer) into pixels.
   struct TextureDeleter {
@@ -117,6 +148,8 @@ class SpriteCache {
     std::unique_ptr<SDL_Texture, TextureDeleter> texture;
     Pixels pixels;
     int w = 0, h = 0;
+    int top = 0;  // the whole picture's row its first row is
+    glm::vec4 part{0, 0, 1, 1};
     int rowsLeft = 0;
     uint64_t ticket = 0;
   };
@@ -140,10 +173,9 @@ class SpriteCache {
   std::unordered_map<std::string, Entry> entries_;
   struct Parsed {
     std::unique_ptr<SvgPicture> picture;  // null: unusable
-    uint64_t used = 0;
+    uint64_t used = 0;                    // the frame it was last drawn from
   };
   std::unordered_map<std::string, Parsed> svgs_;  // the most recently drawn, for those made here
-  uint64_t parses_ = 0;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> documents_;  // null: unreadable
   std::unordered_map<std::string, std::set<std::string>> families_;              // family -> keys
   std::set<std::string> pending_;                                               // keys on the worker

@@ -116,10 +116,18 @@ void SvgWorker::run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] {
-        return stop_ || (!queue_.empty() && (inFlight_ == 0 || !maxBytes_ ||
-                                             inFlight_ + bytesOf(queue_.front()) <= maxBytes_));
+        return stop_ || (handBack_ && queue_.empty()) ||
+               (!queue_.empty() && (inFlight_ == 0 || !maxBytes_ || inFlight_ + bytesOf(queue_.front()) <= maxBytes_));
       });
       if (stop_) return;
+      if (queue_.empty()) {  // woken to hand memory back
+        handBack_ = false;
+        lock.unlock();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        continue;
+      }
       job = std::move(queue_.front());
       queue_.pop_front();
       bytes = bytesOf(job);
@@ -136,8 +144,13 @@ void SvgWorker::run() {
       if (!job.document || !kept.picture->load(*job.document, done.error)) kept.picture.reset();
     }
     if (kept.picture) {
-      done.pixels = job.bandRows > 0 ? kept.picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error)
-                                     : kept.picture->render(job.w, job.h, done.error);
+      if (job.partCols > 0)
+        done.pixels = kept.picture->renderPart(job.w, job.h, job.partX, job.bandY, job.partCols,
+                                               job.bandRows > 0 ? job.bandRows : job.h, done.error);
+      else if (job.bandRows > 0)
+        done.pixels = kept.picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error);
+      else
+        done.pixels = kept.picture->render(job.w, job.h, done.error);
       if (job.white) whiten(done.pixels);
     } else if (done.error.empty()) {
       done.error = "not a usable SVG";
@@ -150,22 +163,30 @@ void SvgWorker::run() {
       pictures.erase(std::min_element(pictures.begin(), pictures.end(),
                                       [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
     }
-    bool last = false;
+    // Documents are kept parsed only while there is more to draw: a batch of pictures
+    // (a scene's first frame, a zoom) parses each once a thread, and nothing stays.
+    bool more = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      more = !queue_.empty();
+    }
+    if (!more) pictures.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.push_back(std::move(done));
       busy_.erase(std::find(busy_.begin(), busy_.end(), job.key));
       --working_;
-      last = queue_.empty() && working_ == 0;
     }
     quiet_.notify_all();
-#ifdef __GLIBC__
-    // What a batch of pictures took (parsed documents, librsvg's intermediate pictures,
-    // bands just under the size that glibc maps on its own) stays in this thread's
-    // arena: hand the free pages back once the batch is done.
-    if (last) malloc_trim(0);
-#endif
   }
+}
+
+void SvgWorker::handBackMemory() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handBack_ = true;
+  }
+  wake_.notify_one();
 }
 
 }  // namespace salon::desktop

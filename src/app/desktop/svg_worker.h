@@ -28,6 +28,7 @@ class SvgWorker {
     bool white = false;
     int bandY = 0, bandRows = 0;  // a band of rows of the picture; 0 rows: all of it
     uint64_t ticket = 0;          // handed back with the result
+    int partX = 0, partCols = 0;  // of the band, only these columns; 0 columns: all of them
   };
   struct Done {
     std::string key;
@@ -60,16 +61,23 @@ class SvgWorker {
   // Waits until none of these keys is queued or being drawn (or, false, held back).
   bool waitFor(const std::vector<std::string>& keys);
   bool idle() const;
+  // Once nothing is queued, a thread hands the memory freed since back to the system:
+  // what a batch of pictures took (parsed documents, librsvg's intermediate pictures,
+  // results just under the size glibc maps on its own) stays in the threads' arenas
+  // otherwise. Call it after freeing the results taken.
+  void handBackMemory();
   // Pixels in flight now, and the most there have been.
   size_t bytesInFlight() const;
   size_t peakBytesInFlight() const;
-  // Parsed documents each thread keeps (the most recently drawn), and how many bytes of
-  // documents at most (parsed, one takes 10 to 25 times its size).
+  // Parsed documents each thread keeps while there is more to draw (the most recently
+  // drawn), and how many bytes of documents at most (parsed, one takes 10 to 25 times
+  // its size).
   static constexpr size_t kDocumentsPerThread = 24;
   static constexpr size_t kDocumentBytesPerThread = 48 * 1024;
 
   static size_t bytesOf(const Job& job) {
-    return static_cast<size_t>(job.w) * static_cast<size_t>(job.bandRows > 0 ? job.bandRows : job.h) * 4;
+    return static_cast<size_t>(job.partCols > 0 ? job.partCols : job.w) *
+           static_cast<size_t>(job.bandRows > 0 ? job.bandRows : job.h) * 4;
   }
 
  private:
@@ -83,6 +91,7 @@ class SvgWorker {
   int working_ = 0;              // threads drawing now
   std::vector<std::string> busy_;  // the keys they draw
   bool stop_ = false;
+  bool handBack_ = false;
   size_t maxBytes_ = 0;
   size_t inFlight_ = 0, peakInFlight_ = 0;
   std::vector<std::thread> threads_;

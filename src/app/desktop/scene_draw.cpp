@@ -169,8 +169,11 @@ bool SceneDrawer::place(const engine::SpriteRenderer& s, const Projection& proj,
   if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return false;  // edge-on or vanishing
   const glm::vec4 b = quadBounds(out.quad);
   if (b.z < 0 || b.w < 0 || b.x > proj.size.x || b.y > proj.size.y) return false;  // off the view
-  out.picture = cache_.get(s.sprite.name, px);
+  // A picture far bigger than the view comes as the part in view: drawn over that part.
+  glm::vec4 part;
+  out.picture = cache_.getInView(s.sprite.name, out.quad, proj.size, part);
   if (!out.picture) return false;
+  if (part != glm::vec4(0, 0, 1, 1)) out.quad = SpriteCache::partOf(out.quad, part);
   out.sprite = &s;
   out.tint = Tint{s.color.r, s.color.g, s.color.b, s.color.a};
   uint64_t h = fnv(&out.quad, sizeof out.quad);

@@ -332,6 +332,38 @@ std::string workDir() {
   return SALON_DESKTOP_WORK_DIR;
 }
 
+Xvfb* XvfbSuite::server_ = nullptr;
+std::string XvfbSuite::why_;
+
+void XvfbSuite::SetUpTestSuite() {
+  server_ = new Xvfb;
+  if (!server_->start(why_)) {
+    delete server_;
+    server_ = nullptr;
+  }
+}
+
+void XvfbSuite::TearDownTestSuite() {
+  delete server_;
+  server_ = nullptr;
+}
+
+void XvfbSuite::SetUp() {
+  if (!server_) GTEST_SKIP() << why_;
+}
+
+std::map<std::string, std::string> XvfbSuite::onDisplay(std::map<std::string, std::string> more) {
+  more["DISPLAY"] = server_->display();
+  more["WAYLAND_DISPLAY"] = "";
+  more["SDL_VIDEODRIVER"] = "";
+  // In sanitizer builds: Mesa frees its GL driver by unloading it, which leaves the leak
+  // checker unable to say whose memory it was. Our own code is leak-checked by the
+  // offscreen tests, in this program and in the child without a display.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+  return more;
+}
+
 std::string noSessionBus() { return "unix:path=" + workDir() + "/no-session-bus"; }
 
 std::string testDataDir() { return SALON_TEST_DIR "/data"; }

@@ -124,6 +124,18 @@ class Xvfb {
   std::string display_;
 };
 
+// Tests of a suite on one virtual display, started for the suite; they skip without one.
+class XvfbSuite : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  // The environment of the program run as a child on that display, `more` on top.
+  static std::map<std::string, std::string> onDisplay(std::map<std::string, std::string> more);
+  static Xvfb* server_;
+  static std::string why_;
+};
+
 std::string workDir();  // a scratch folder under the build folder
 // A session bus address that is not there. Without one SDL's video start forks a D-Bus
 // launch, and in the sanitizer build the forked copy can hang on an allocator lock a

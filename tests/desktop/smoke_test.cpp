@@ -75,33 +75,11 @@ void checkShowcase(const Shot& s, const std::string& label) {
   EXPECT_GT(countNot(s, {5, -2.2f}, 1.4f, kBackground, 20), 300);
 }
 
-class UnderXvfb : public testing::Test {
+class UnderXvfb : public XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new Xvfb;
-    if (!server_->start(why_)) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << why_;
-  }
   std::map<std::string, std::string> env(std::map<std::string, std::string> more = {}) const {
-    more["DISPLAY"] = server_->display();
-    more["WAYLAND_DISPLAY"] = "";
-    more["SDL_VIDEODRIVER"] = "";
-    if (!more.count("SDL_AUDIODRIVER")) more["SDL_AUDIODRIVER"] = "dummy";
-    // In sanitizer builds: Mesa frees its GL driver by unloading it, which leaves the
-    // leak checker unable to say whose memory it was. Our own code is leak-checked by
-    // the offscreen tests, in this program and in the child without a display.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    return more;
+    more.try_emplace("SDL_AUDIODRIVER", "dummy");
+    return onDisplay(std::move(more));
   }
   // The scene `name` (written to `json` in a folder of its own) drawn at its start and
   // a second later, when its still sprites come from kept pictures: the pixels that differ.
@@ -125,11 +103,7 @@ class UnderXvfb : public testing::Test {
       for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
     return differing;
   }
-  static Xvfb* server_;
-  static std::string why_;
 };
-Xvfb* UnderXvfb::server_ = nullptr;
-std::string UnderXvfb::why_;
 
 }  // namespace
 

@@ -146,23 +146,8 @@ TEST(FrameClock, TimeAwayIsNotPlayedAndNoStepIsALeap) {
 
 namespace {
 
-class WindowOnXvfb : public testing::Test {
+class WindowOnXvfb : public XvfbSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new Xvfb;
-    if (!server_->start(why_)) {
-      delete server_;
-      server_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (!server_) GTEST_SKIP() << why_;
-  }
-
   // The game's own window (X11, SDL's OpenGL renderer on Mesa) around an engine with a
   // green camera background, a red tile in the middle and a blue one near the top left.
   struct Game {
@@ -230,11 +215,7 @@ class WindowOnXvfb : public testing::Test {
     }
   };
 
-  static Xvfb* server_;
-  static std::string why_;
 };
-Xvfb* WindowOnXvfb::server_ = nullptr;
-std::string WindowOnXvfb::why_;
 
 }  // namespace
 
@@ -438,15 +419,7 @@ namespace {
 class ProgramOnXvfb : public WindowOnXvfb {
  protected:
   std::map<std::string, std::string> env(std::map<std::string, std::string> more) const {
-    more["DISPLAY"] = server_->display();
-    more["WAYLAND_DISPLAY"] = "";
-    more["SDL_VIDEODRIVER"] = "";
-    more.try_emplace("DBUS_SESSION_BUS_ADDRESS", noSessionBus());
-    // Mesa unloads its GL driver at the end, which leaves the leak checker unable to
-    // say whose memory it was (as in the other tests of the program under Xvfb).
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    return more;
+    return onDisplay(std::move(more));
   }
 };
 

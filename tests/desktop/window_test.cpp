@@ -2,7 +2,8 @@
 // the picture follow), minimized or hidden and brought back (no game time passes, the
 // first step after is a nominal one, the sounds wait), started without a sound device
 // (silence and one line saying so) or without a display that answers (a clear message,
-// no window nobody sees).
+// no window nobody sees); and what only OpenGL draws: paint inside a mask going straight
+// onto the kept picture of the view.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -180,13 +181,15 @@ class WindowOnXvfb : public XvfbSuite {
       SDL_SetWindowPosition(window(), 0, 0);  // all of it on the screen, for the pointer
       pump();
     }
-    void tile(const std::string& name, glm::vec2 at, glm::vec2 size, engine::Color color) {
+    engine::Object& tile(const std::string& name, glm::vec2 at, glm::vec2 size, engine::Color color, int order = 0) {
       engine::Object& o = engine.create(name);
       o.transform().setLocalPosition({at, 0});
       auto& s = o.add<engine::SpriteRenderer>();
       s.sprite.name = "showcase/tile";
       s.size = size;
       s.color = color;
+      s.order = order;
+      return o;
     }
     SDL_Window* window() { return frontend.window().sdlWindow(); }
     bool pump() { return frontend.pump(true); }
@@ -303,6 +306,62 @@ TEST_F(WindowOnXvfb, AfterAResizeTheViewThePointerAndThePictureFollow) {
       savePng(first, name + "-first.png");
       savePng(shot, name + ".png");
     }
+  }
+}
+
+TEST_F(WindowOnXvfb, PaintInsideAMaskOverTheKeptViewLooksAsItsOwnPictureWould) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  // Under the paint: the green view with its tiles and two half-white veils over all of
+  // it, held still: one kept picture of the whole view.
+  for (const char* veil : {"veil", "second veil"}) g.tile(veil, {0, 0}, {15, 10}, {1, 1, 1, 0.5f});
+  engine::Object& maskObject = g.engine.create("round");
+  auto& mask = maskObject.add<engine::SpriteMask>();
+  mask.sprite.name = "showcase/circle";
+  mask.size = {4, 4};
+  // The paint: a half-transparent blue bar across the round mask's edge and a red dot,
+  // moving a little every frame as a brush at work.
+  engine::Object& bar = g.tile("bar", {2, 0}, {3, 1}, {0, 0, 1, 0.6f}, 1);
+  engine::Object& dot = g.tile("dot", {-1, 1}, {0.5f, 0.5f}, {1, 0, 0, 1}, 1);
+  for (engine::Object* o : {&bar, &dot}) {
+    auto* s = o->get<engine::SpriteRenderer>();
+    s->maskInteraction = engine::MaskInteraction::insideMask;
+    s->mask = &mask;
+  }
+  const auto& stats = g.frontend.scene().stats();
+  const float drift = 0.002f;
+  Shot moving;
+  int frames = 0;
+  for (; frames < 80 && stats.maskedOverBase == 0; ++frames) {
+    dot.transform().setLocalPosition({-1 + drift * frames, 1, 0});
+    moving = g.drawWhole();
+  }
+  ASSERT_EQ(stats.maskedOverBase, 1) << "a changing group over the kept view is drawn straight onto it";
+  EXPECT_EQ(stats.maskedRebuilds, 0);
+  EXPECT_LE(frames, 3 * salon::desktop::SceneDrawer::kStillFrames);
+
+  // Held still, the group gets its own picture; the two ways must agree.
+  Shot kept;
+  for (int f = 0; f < 3 * salon::desktop::SceneDrawer::kStillFrames && stats.maskedRebuilds == 0; ++f) kept = g.drawWhole();
+  ASSERT_EQ(stats.maskedRebuilds, 1);
+  kept = g.drawWhole();
+  EXPECT_EQ(stats.maskedOverBase, 0);
+  ASSERT_EQ(glm::ivec2(kept.w, kept.h), glm::ivec2(moving.w, moving.h));
+  int differing = 0;
+  for (int y = 0; y < kept.h; ++y)
+    for (int x = 0; x < kept.w; ++x) differing += kept.at(x, y).distance(moving.at(x, y)) > 3;
+  EXPECT_EQ(differing, 0);
+
+  // And both show the paint inside the mask only, over the veiled view.
+  const Rgb veiledGreen{191, 255, 191}, veiledRed{255, 191, 191};
+  EXPECT_LE(moving.at(px(0, 0)).distance(veiledRed), 3) << "the middle tile, veiled";
+  EXPECT_LE(moving.at(px(-1 + drift * (frames - 1), 1)).distance(kRed), 3) << "the dot";
+  EXPECT_LE(moving.at(px(1.5f, 0)).distance({76, 102, 229}), 4) << "the bar over green, inside the mask";
+  EXPECT_LE(moving.at(px(2.5f, 0)).distance(veiledGreen), 3) << "the bar beyond the mask's edge";
+  EXPECT_LE(moving.at(px(-6, 3.5f)).distance({191, 191, 255}), 3) << "the corner tile, veiled";
+  if (HasFailure()) {
+    savePng(moving, workDir() + "/paint-moving.png");
+    savePng(kept, workDir() + "/paint-kept.png");
   }
 }
 

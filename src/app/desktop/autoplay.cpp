@@ -222,10 +222,11 @@ int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& o
         break;
       }
       running = session.stepScript();
+      frontend.present();  // the frame before, made while this step ran
       frontend.draw();
       const ViewRect& v = frontend.window().view();
       drawFinger(renderer, session.pointerScreen(), session.pointerHeld(), static_cast<float>(v.h) / 800.f);
-      frontend.present();
+      frontend.submit();
       if (i == 0) frontend.openAudio();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
       if (i == 0) continue;  // the first frame makes the first pictures
@@ -264,15 +265,17 @@ int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& o
         running = session.stepScript();
         ++ran;
       }
+      frontend.present();
       frontend.draw();
       const ViewRect& v = frontend.window().view();
       drawFinger(renderer, session.pointerScreen(), session.pointerHeld(), static_cast<float>(v.h) / 800.f);
-      frontend.present();
+      frontend.submit();
       if (first) frontend.openAudio();
       first = false;
     }
   }
 
+  if (!closed) frontend.present();  // the last frame drawn
   const app::ScriptOutcome& outcome = session.outcome();
   if (closed) {
     std::fprintf(stderr, "nail-salon: the window was closed at %.1f s of the visit\n", engine.now());

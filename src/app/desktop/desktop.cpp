@@ -238,22 +238,26 @@ int runDesktop(const salon::app::Options& options) {
         engine.setPointer({finger + r * glm::vec2(std::cos(a), std::sin(a)), true});
       }
       session.frame(options.dt);
+      frontend.present();  // the frame before, made while this step ran
       frontend.draw();
-      frontend.present();
+      frontend.submit();
       if (i == 0) {
+        frontend.present();
         firstFrameMs = msSince(kProcessStart);
         launchMs = sinceLaunchMs();
       }
       else frames.ms.push_back(msSince(t));  // the first frame rasterizes everything
     }
+    frontend.present();
     std::printf(
-        "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d kept_runs=%d ui=%d particles=%zu "
+        "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d masked_over_view=%d kept_runs=%d ui=%d "
+        "particles=%zu "
         "draw_calls=%.1f\n"
         "bench: first_frame_ms=%.1f (since the program started) launch_to_first_frame_ms=%.1f\n"
         "bench: frames=%zu frame_ms mean=%.3f p50=%.3f p95=%.3f max=%.3f\n",
         frontend.window().rendererName().c_str(), frontend.window().videoDriver().c_str(), frontend.window().view().w,
         frontend.window().view().h, frontend.scene().stats().sprites, frontend.scene().stats().maskedGroups,
-        frontend.scene().stats().keptRuns,
+        frontend.scene().stats().maskedOverBase, frontend.scene().stats().keptRuns,
         frontend.ui().elements(), frontend.particles().particleCount(),
         static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launchMs,
         frames.ms.size(), frames.mean(), frames.pick(0.5), frames.pick(0.95), frames.pick(1.0));
@@ -274,12 +278,16 @@ int runDesktop(const salon::app::Options& options) {
         clock.next(std::chrono::duration<double>(Clock::now() - kProcessStart).count(), frontend.window().showing());
     if (salon::desktop::Audio* audio = frontend.audio()) audio->pause(!dt);
     if (!dt) {
+      frontend.present();
       frontend.window().waitForEvents(kAwayWaitMs);
       continue;
     }
     session.frame(*dt);
-    frontend.draw();
+    // The frame drawn last time is made while the step runs, then shown; this one is
+    // made while the next step runs.
     frontend.present();
+    frontend.draw();
+    frontend.submit();
     if (first) frontend.openAudio();
     first = false;
   }

@@ -81,6 +81,7 @@ void Frontend::afterStep(double dt) {
 }
 
 void Frontend::draw() {
+  unshown_ = true;
   drawOnce();
   // Pictures left out for want of time (a scene's first frame) are made side by side on
   // the workers, then the frame is drawn again whole: nothing pops in a frame later.
@@ -121,6 +122,12 @@ bool Frontend::screenshot(const std::string& path, std::string& error) {
   return saveScreenshot(window_.renderer(), path, error);
 }
 
-void Frontend::present() { window_.present(); }
+void Frontend::submit() { window_.submit(); }
+
+void Frontend::present() {
+  if (!unshown_) return;
+  window_.present();
+  unshown_ = false;
+}
 
 }  // namespace salon::desktop

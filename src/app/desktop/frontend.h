@@ -39,10 +39,14 @@ class Frontend {
   void afterStep(double dt);
   // Draws the whole frame (not yet presented).
   void draw();
+  // Lets the frame drawn be made while the caller goes on (the next engine step);
+  // present() then shows it.
+  void submit();
   // Draws it with every picture at its final size: waits for the pictures still being
   // made (screenshots, tests).
   void drawSettled();
   bool screenshot(const std::string& path, std::string& error);
+  // Shows the frame drawn last, unless it is shown already.
   void present();
 
   Window& window() { return window_; }
@@ -68,6 +72,7 @@ class Frontend {
   ParticleLayer particles_;
   std::unique_ptr<SceneDrawer> scene_;
   std::unique_ptr<UiDrawer> ui_;
+  bool unshown_ = false;  // a frame is drawn and not presented yet
   std::unique_ptr<AdsDrawer> ads_;
   std::unique_ptr<Audio> audio_;
 };

@@ -41,6 +41,23 @@ uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
   return h;
 }
 
+// Layer textures come in steps of this many pixels and stay while they are big enough,
+// unless they are more than kMaxWaste times too big.
+constexpr int kTextureStep = 32;
+constexpr int64_t kMaxWaste = 4;
+int roundedUp(int n) { return (n + kTextureStep - 1) / kTextureStep * kTextureStep; }
+bool roomFor(int tw, int th, int w, int h) {
+  return tw >= w && th >= h && static_cast<int64_t>(tw) * th <= kMaxWaste * static_cast<int64_t>(w) * h;
+}
+
+// The whole pixels of the view that `box` touches.
+SDL_Rect pixelsIn(glm::vec4 box, const ViewRect& view) {
+  box = intersect(box, {0, 0, view.w, view.h});
+  if (!(box.z > box.x) || !(box.w > box.y)) return {0, 0, 0, 0};
+  return {static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+          static_cast<int>(std::ceil(box.z) - std::floor(box.x)), static_cast<int>(std::ceil(box.w) - std::floor(box.y))};
+}
+
 }  // namespace
 
 Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
@@ -62,9 +79,12 @@ SceneDrawer::~SceneDrawer() {
 }
 
 void SceneDrawer::freeLayer(Layer& l) {
-  if (l.keep) SDL_DestroyTexture(l.keep);
-  if (l.add) SDL_DestroyTexture(l.add);
-  l.keep = l.add = nullptr;
+  for (SDL_Texture** t : {&l.keep, &l.add, &l.cover})
+    if (*t) SDL_DestroyTexture(*t);
+  l.keep = l.add = l.cover = nullptr;
+  l.w = l.h = l.coverW = l.coverH = 0;
+  l.signature.clear();
+  l.coverSignature.clear();
 }
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
@@ -77,6 +97,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   const SDL_Color c = Tint{bg.r, bg.g, bg.b, 1}.sdl();
   background_ = c;
   drawnOnClear_ = false;
+  base_ = nullptr;
   painter_.flush();
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
@@ -185,6 +206,7 @@ bool SceneDrawer::place(const engine::SpriteRenderer& s, const Projection& proj,
 
 void SceneDrawer::drawDirect(const Placed& p) {
   drawnOnClear_ = true;
+  base_ = nullptr;
   painter_.quad(p.picture, p.quad, p.tint);
   ++stats_.sprites;
 }
@@ -193,10 +215,7 @@ SDL_Rect SceneDrawer::regionOf(const std::vector<Placed>& sprites, const ViewRec
   glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
   for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
   if (mask && mask->inside) box = intersect(box, quadBounds(mask->quad));
-  box = intersect(box, {0, 0, view.w, view.h});
-  if (!(box.z > box.x) || !(box.w > box.y)) return {0, 0, 0, 0};
-  return {static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
-          static_cast<int>(std::ceil(box.z) - std::floor(box.x)), static_cast<int>(std::ceil(box.w) - std::floor(box.y))};
+  return pixelsIn(box, view);
 }
 
 // A run of still sprites (in draw order, nothing between them) goes out as one kept
@@ -272,13 +291,11 @@ bool SceneDrawer::ensureTargets(int w, int h, int count) {
   for (int i = 0; i < count; ++i) {
     SDL_Texture*& t = targets_[i];
     if (t) continue;
-    t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!t) {
+    if (!(t = newTarget(w, h))) {
       std::fprintf(stderr, "nail-salon: no render targets (%s); masked sprites are drawn unmasked\n", SDL_GetError());
       targetsFailed_ = true;
       return false;
     }
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
   }
   return true;
 }
@@ -300,22 +317,30 @@ bool SceneDrawer::premultipliedBlend(SDL_Texture* probe) {
 
 bool SceneDrawer::ensureLayer(Layer& l, int w, int h, bool premultiplied) {
   if (targetsFailed_) return false;
-  if (l.add && (premultiplied || l.keep) && l.premultiplied == premultiplied && l.w == w && l.h == h) return true;
-  freeLayer(l);
+  // A group that grows as it is painted keeps its textures while they are big enough.
+  if (l.add && (premultiplied || l.keep) && l.premultiplied == premultiplied && roomFor(l.w, l.h, w, h)) return true;
+  for (SDL_Texture** t : {&l.add, &l.keep}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  l.w = roundedUp(w);
+  l.h = roundedUp(h);
   for (SDL_Texture** t : {&l.add, &l.keep}) {
     if (premultiplied && t == &l.keep) break;
-    *t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!*t) {
+    if (!(*t = newTarget(l.w, l.h))) {
       freeLayer(l);
       return false;
     }
-    SDL_SetTextureScaleMode(*t, SDL_ScaleModeNearest);
   }
   l.premultiplied = premultiplied;
-  l.w = w;
-  l.h = h;
   l.signature.clear();
   return true;
+}
+
+SDL_Texture* SceneDrawer::newTarget(int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+  return t;
 }
 
 void SceneDrawer::backToWindow(const ViewRect& view) {
@@ -342,6 +367,7 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
   const bool premultiplied = premultipliedBlend(cache_.white().texture);
   if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
   layer.opaque = premultiplied && under;
+  layer.version = ++builds_;
   if (mask && !ensureTargets(view.w, view.h, premultiplied ? 1 : 2)) return false;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
@@ -403,6 +429,7 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
 
 void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   drawnOnClear_ = true;
+  base_ = layer.opaque ? &layer : nullptr;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
   const SDL_Rect local{0, 0, R.w, R.h};
@@ -415,6 +442,78 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   SDL_RenderCopy(r, layer.keep, &local, &R);
   SDL_SetTextureBlendMode(layer.add, SDL_BLENDMODE_ADD);
   SDL_RenderCopy(r, layer.add, &local, &R);
+}
+
+// A group inside a mask that changes from frame to frame (a brush at work) over the kept
+// picture of the whole view, B: making its picture every frame means switching render
+// targets, which stalls the GL pipeline. Instead the sprites go straight onto the view,
+// clipped to R, and a kept cover C = B * (1 - m) with alpha 1 - m goes over them:
+//   C + (B * (1 - A) + P) * m  =  B * (1 - A*m) + P*m,
+// what the group's own picture gives. Once the group holds still it gets that picture.
+bool SceneDrawer::drawOverBase(Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
+                               const MaskShape& mask, const SDL_Rect& R, const ViewRect& view) {
+  if (!base_ || !mask.inside) return false;
+  if (layer.candidate == signature) {
+    if (++layer.askedFor >= kStillFrames) return false;
+  } else {
+    layer.candidate = signature;
+    layer.askedFor = 0;
+  }
+  const SDL_Rect box = pixelsIn(quadBounds(mask.quad), view);
+  if (!ensureCover(layer, mask, box, view)) return false;
+  SDL_Renderer* r = painter_.renderer();
+  painter_.flush();
+  SDL_RenderSetClipRect(r, &R);
+  for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
+  painter_.flush();
+  SDL_RenderSetClipRect(r, nullptr);
+  const SDL_Rect from{R.x - box.x, R.y - box.y, R.w, R.h};
+  SDL_RenderCopy(r, layer.cover, &from, &R);
+  base_ = nullptr;
+  drawnOnClear_ = true;
+  ++stats_.maskedOverBase;
+  ++stats_.maskedGroups;
+  stats_.sprites += static_cast<int>(sprites.size());
+  return true;
+}
+
+bool SceneDrawer::ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view) {
+  if (box.w <= 0 || box.h <= 0) return false;
+  std::string sig;
+  put(sig, box);
+  put(sig, base_->version);
+  put(sig, mask.picture.texture);
+  put(sig, mask.picture.uv);
+  put(sig, mask.quad);
+  if (layer.cover && sig == layer.coverSignature) return true;
+  if (!layer.cover || !roomFor(layer.coverW, layer.coverH, box.w, box.h)) {
+    if (layer.cover) SDL_DestroyTexture(layer.cover);
+    layer.coverW = roundedUp(box.w);
+    layer.coverH = roundedUp(box.h);
+    if (!(layer.cover = newTarget(layer.coverW, layer.coverH))) return false;
+    SDL_SetTextureBlendMode(layer.cover, over_);
+  }
+  if (!ensureTargets(view.w, view.h, 1)) return false;
+  painter_.flush();
+  SDL_Renderer* r = painter_.renderer();
+  // The mask's coverage into the scratch target's alpha, then B times 1 - that.
+  SDL_SetRenderTarget(r, targets_[0]);
+  SDL_RenderSetClipRect(r, &box);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderFillRect(r, &box);
+  painter_.quad(mask.picture, mask.quad, Tint{1, 1, 1, 1});
+  painter_.flush();
+  SDL_SetRenderTarget(r, layer.cover);
+  const SDL_Rect local{0, 0, box.w, box.h};
+  SDL_RenderSetClipRect(r, &local);
+  SDL_SetTextureBlendMode(base_->add, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(r, base_->add, &box, &local);
+  SDL_SetTextureBlendMode(targets_[0], timesOneMinusAlpha_);
+  SDL_RenderCopy(r, targets_[0], &box, &local);
+  backToWindow(view);
+  layer.coverSignature = std::move(sig);
+  return true;
 }
 
 // A masked group's picture is kept while nothing in it moves or changes: switching
@@ -448,6 +547,7 @@ void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::Sprit
   put(sig, shape.quad);
   for (const Placed& p : placed) put(sig, p.hash);
   if (sig != layer.signature || !layer.add) {
+    if (drawOverBase(layer, sig, placed, shape, R, view)) return;
     if (!build(layer, R, placed, &shape, view)) {
       for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
       return;

@@ -56,6 +56,7 @@ class SceneDrawer {
     int sprites = 0;         // drawn, directly or through a kept picture
     int maskedGroups = 0;
     int maskedRebuilds = 0;  // masked groups whose picture was made again this frame
+    int maskedOverBase = 0;  // masked groups drawn straight over the kept view (no picture)
     int keptRuns = 0;        // runs of still sprites drawn from their kept picture
     int runRebuilds = 0;     // of those, made again this frame
   };
@@ -86,8 +87,14 @@ class SceneDrawer {
     SDL_Texture* add = nullptr;
     bool premultiplied = false;  // `add` alone, premultiplied, alpha = coverage (no `keep`)
     bool opaque = false;         // `add` over the background colour: copied, not blended
-    int w = 0, h = 0;
+    int w = 0, h = 0;            // of the textures; what they show may be smaller
+    uint64_t version = 0;        // changes whenever the pictures are made again
     uint64_t lastUsed = 0;
+    // Of a masked group over the kept view: that view's picture within the mask's box,
+    // premultiplied, times 1 - the mask's coverage (see drawOverBase).
+    SDL_Texture* cover = nullptr;
+    std::string coverSignature;
+    int coverW = 0, coverH = 0;
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -112,6 +119,12 @@ class SceneDrawer {
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
              const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
+  // Draws a changing group inside a mask straight over the kept picture of the view;
+  // false where that picture is not what lies below.
+  bool drawOverBase(Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
+                    const MaskShape& mask, const SDL_Rect& R, const ViewRect& view);
+  bool ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view);
+  SDL_Texture* newTarget(int w, int h);
   // The first `count` scratch targets at w x h (custom blends need only the first).
   bool ensureTargets(int w, int h, int count);
   bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
@@ -140,6 +153,8 @@ class SceneDrawer {
   SDL_BlendMode timesOneMinusAlpha_ = SDL_BLENDMODE_INVALID;  // dst *= 1 - src alpha
   SDL_Color background_{};    // the camera's colour this frame
   bool drawnOnClear_ = false;  // whether anything is drawn over it yet
+  const Layer* base_ = nullptr;  // the opaque picture of the whole view, while nothing is over it
+  uint64_t builds_ = 0;
   Stats stats_;
 };
 

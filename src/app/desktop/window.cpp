@@ -108,6 +108,8 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   }
   layout(1.5f);
   softwareGl_ = rendererName() == "opengl" && glRenderer().rfind("llvmpipe", 0) == 0;
+  if (rendererName().rfind("opengl", 0) == 0)
+    glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
   SDL_GetRendererOutputSize(renderer_, &drawnSize_.x, &drawnSize_.y);
   return true;
 }
@@ -253,6 +255,11 @@ void Window::beginFrame(float aspect) {
   }
   const SDL_Rect v{view_.x, view_.y, view_.w, view_.h};
   SDL_RenderSetViewport(renderer_, &v);
+}
+
+void Window::submit() {
+  SDL_RenderFlush(renderer_);  // SDL's queue into GL calls
+  if (glFlush_) glFlush_();    // and those on their way
 }
 
 void Window::present() { SDL_RenderPresent(renderer_); }

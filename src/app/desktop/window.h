@@ -61,6 +61,9 @@ class Window {
 
   // Starts the frame: bars around the view, viewport on the view.
   void beginFrame(float aspect);
+  // Hands what is drawn so far to the GPU (or the GL rasterizer's threads), which make
+  // it while this thread goes on; present() waits for it.
+  void submit();
   void present();
 
  private:
@@ -75,6 +78,7 @@ class Window {
   float pixelRatio_ = 1;
   bool showing_ = true;
   bool softwareGl_ = false;  // OpenGL on Mesa's llvmpipe
+  void (*glFlush_)() = nullptr;  // OpenGL renderers only
   glm::ivec2 drawnSize_{0};  // of the output at the last frame begun
   glm::vec2 pointer_{0};  // window coordinates
   bool held_ = false;

@@ -19,6 +19,12 @@ namespace salon::desktop {
 
 namespace {
 constexpr int kChannels = 32;
+// The sounds' own format (tools/make_sounds.sh): loaded sounds are kept as they are. A
+// mixer at 44.1 kHz stereo kept each converted, in SDL's conversion buffer, at eight to
+// twelve times its size.
+constexpr int kRate = 22050;
+constexpr int kSpeakers = 1;
+constexpr int kBufferFrames = 512;  // about 23 ms
 
 // ALSA prints a paragraph of its own to stderr when it finds no card, before SDL gives
 // up on it; our one line says the same. Quiet only while the device is being opened,
@@ -46,7 +52,7 @@ class QuietAlsa {
 
 bool openMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kSpeakers, kBufferFrames) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

@@ -72,8 +72,7 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
 }
 
 SceneDrawer::~SceneDrawer() {
-  for (SDL_Texture*& t : targets_)
-    if (t) SDL_DestroyTexture(t);
+  freeTargets();
   for (auto& [key, l] : masked_) freeLayer(l);
   for (auto& [key, l] : runs_) freeLayer(l);
 }
@@ -181,6 +180,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
     };
     forget(runs_);
     forget(masked_);
+    if (frame_ - targetsUsed_ > kForgetFrames) freeTargets();
   }
 }
 
@@ -278,20 +278,28 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
   run.clear();
 }
 
-bool SceneDrawer::ensureTargets(int w, int h, int count) {
-  if (targetW_ != w || targetH_ != h) {
-    for (SDL_Texture*& t : targets_) {
-      if (t) SDL_DestroyTexture(t);
-      t = nullptr;
-    }
-    targetW_ = w;
-    targetH_ = h;
+void SceneDrawer::freeTargets() {
+  for (SDL_Texture*& t : targets_) {
+    if (t) SDL_DestroyTexture(t);
+    t = nullptr;
   }
+  targetW_ = targetH_ = 0;
+}
+
+bool SceneDrawer::ensureTargets(int w, int h, int count) {
   if (targetsFailed_) return false;
+  targetsUsed_ = frame_;
+  // They only grow (groups of all sizes share them) and go when unused for a while.
+  if (targetW_ < w || targetH_ < h) {
+    const int tw = roundedUp(std::max(w, targetW_)), th = roundedUp(std::max(h, targetH_));
+    freeTargets();
+    targetW_ = tw;
+    targetH_ = th;
+  }
   for (int i = 0; i < count; ++i) {
     SDL_Texture*& t = targets_[i];
     if (t) continue;
-    if (!(t = newTarget(w, h))) {
+    if (!(t = newTarget(targetW_, targetH_))) {
       std::fprintf(stderr, "nail-salon: no render targets (%s); masked sprites are drawn unmasked\n", SDL_GetError());
       targetsFailed_ = true;
       return false;
@@ -368,60 +376,60 @@ bool SceneDrawer::build(Layer& layer, const SDL_Rect& R, const std::vector<Place
   if (!ensureLayer(layer, R.w, R.h, premultiplied)) return false;
   layer.opaque = premultiplied && under;
   layer.version = ++builds_;
-  if (mask && !ensureTargets(view.w, view.h, premultiplied ? 1 : 2)) return false;
+  if (mask && !ensureTargets(R.w, R.h, premultiplied ? 1 : 2)) return false;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
+  // Every texture here holds R alone, from its top left corner.
   const SDL_Rect local{0, 0, R.w, R.h};
-  auto begin = [&](SDL_Texture* target, const SDL_Rect& area, Uint8 grey, Uint8 alpha = 255) {
+  painter_.setOrigin({R.x, R.y});
+  auto begin = [&](SDL_Texture* target, Uint8 grey, Uint8 alpha = 255) {
     SDL_SetRenderTarget(r, target);
-    SDL_RenderSetClipRect(r, &area);
+    SDL_RenderSetClipRect(r, &local);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, grey, grey, grey, alpha);
     if (layer.opaque && target == layer.add) SDL_SetRenderDrawColor(r, under->r, under->g, under->b, 255);
-    SDL_RenderFillRect(r, &area);
+    SDL_RenderFillRect(r, &local);
   };
   auto copy = [&](SDL_Texture* from, SDL_BlendMode mode) {
     SDL_SetTextureBlendMode(from, mode);
-    SDL_RenderCopy(r, from, &R, &local);
+    SDL_RenderCopy(r, from, &local, &local);
+  };
+  auto drawMask = [&](Tint tint) {
+    painter_.quad(mask->picture, mask->quad, tint);
+    painter_.flush();
+  };
+  auto drawSprites = [&](bool black) {
+    for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, black ? Tint{0, 0, 0, p.tint.a} : p.tint);
+    painter_.flush();
   };
   if (premultiplied) {
     if (mask) {
-      begin(targets_[0], R, 0, 0);
-      painter_.quad(mask->picture, mask->quad, Tint{1, 1, 1, 1});
-      painter_.flush();
+      begin(targets_[0], 0, 0);
+      drawMask({1, 1, 1, 1});
     }
-    painter_.setOrigin({R.x, R.y});
-    begin(layer.add, local, 0, 0);
-    for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
-    painter_.flush();
+    begin(layer.add, 0, 0);
+    drawSprites(false);
     if (mask) copy(targets_[0], mask->inside ? timesAlpha_ : timesOneMinusAlpha_);
-    painter_.setOrigin({0, 0});
-    backToWindow(view);
-    return true;
+  } else {
+    SDL_Texture* cover = targets_[0];    // m
+    SDL_Texture* uncover = targets_[1];  // 1 - m
+    if (mask) {
+      begin(cover, 0);
+      drawMask({1, 1, 1, 1});
+      begin(uncover, 255);
+      drawMask({0, 0, 0, 1});
+      if (!mask->inside) std::swap(cover, uncover);
+    }
+    begin(layer.keep, 255);
+    drawSprites(true);
+    if (mask) {
+      copy(cover, SDL_BLENDMODE_MOD);
+      copy(uncover, SDL_BLENDMODE_ADD);
+    }
+    begin(layer.add, 0);
+    drawSprites(false);
+    if (mask) copy(cover, SDL_BLENDMODE_MOD);
   }
-  SDL_Texture* cover = targets_[0];    // m
-  SDL_Texture* uncover = targets_[1];  // 1 - m
-  if (mask) {
-    begin(cover, R, 0);
-    painter_.quad(mask->picture, mask->quad, Tint{1, 1, 1, 1});
-    painter_.flush();
-    begin(uncover, R, 255);
-    painter_.quad(mask->picture, mask->quad, Tint{0, 0, 0, 1});
-    painter_.flush();
-    if (!mask->inside) std::swap(cover, uncover);
-  }
-  painter_.setOrigin({R.x, R.y});
-  begin(layer.keep, local, 255);
-  for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, Tint{0, 0, 0, p.tint.a});
-  painter_.flush();
-  if (mask) {
-    copy(cover, SDL_BLENDMODE_MOD);
-    copy(uncover, SDL_BLENDMODE_ADD);
-  }
-  begin(layer.add, local, 0);
-  for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
-  painter_.flush();
-  if (mask) copy(cover, SDL_BLENDMODE_MOD);
   painter_.setOrigin({0, 0});
   backToWindow(view);
   return true;
@@ -493,24 +501,26 @@ bool SceneDrawer::ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rec
     if (!(layer.cover = newTarget(layer.coverW, layer.coverH))) return false;
     SDL_SetTextureBlendMode(layer.cover, over_);
   }
-  if (!ensureTargets(view.w, view.h, 1)) return false;
+  if (!ensureTargets(box.w, box.h, 1)) return false;
   painter_.flush();
   SDL_Renderer* r = painter_.renderer();
-  // The mask's coverage into the scratch target's alpha, then B times 1 - that.
+  // The mask's coverage into the scratch target's alpha, then B times 1 - that, both
+  // holding the box alone.
+  const SDL_Rect local{0, 0, box.w, box.h};
   SDL_SetRenderTarget(r, targets_[0]);
-  SDL_RenderSetClipRect(r, &box);
+  SDL_RenderSetClipRect(r, &local);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-  SDL_RenderFillRect(r, &box);
+  SDL_RenderFillRect(r, &local);
+  painter_.setOrigin({box.x, box.y});
   painter_.quad(mask.picture, mask.quad, Tint{1, 1, 1, 1});
-  painter_.flush();
+  painter_.setOrigin({0, 0});
   SDL_SetRenderTarget(r, layer.cover);
-  const SDL_Rect local{0, 0, box.w, box.h};
   SDL_RenderSetClipRect(r, &local);
   SDL_SetTextureBlendMode(base_->add, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(r, base_->add, &box, &local);
   SDL_SetTextureBlendMode(targets_[0], timesOneMinusAlpha_);
-  SDL_RenderCopy(r, targets_[0], &box, &local);
+  SDL_RenderCopy(r, targets_[0], &local, &local);
   backToWindow(view);
   layer.coverSignature = std::move(sig);
   return true;

@@ -125,8 +125,9 @@ class SceneDrawer {
                     const MaskShape& mask, const SDL_Rect& R, const ViewRect& view);
   bool ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view);
   SDL_Texture* newTarget(int w, int h);
-  // The first `count` scratch targets at w x h (custom blends need only the first).
+  // The first `count` scratch targets, at least w x h (custom blends need only the first).
   bool ensureTargets(int w, int h, int count);
+  void freeTargets();
   bool ensureLayer(Layer& layer, int w, int h, bool premultiplied);
   // Whether the renderer takes custom blends (the GL renderers do, the software one
   // does not); asked once.
@@ -140,8 +141,9 @@ class SceneDrawer {
   const ParticleLayer& particles_;
   std::vector<Item> items_;
   std::vector<engine::ParticleSystem*> worldParticles_;
-  SDL_Texture* targets_[2] = {};  // scratch: mask coverage and its complement
+  SDL_Texture* targets_[2] = {};  // scratch: mask coverage and its complement, from (0, 0)
   int targetW_ = 0, targetH_ = 0;
+  uint64_t targetsUsed_ = 0;  // the frame they were last drawn into
   std::map<GroupKey, Layer> masked_;
   std::unordered_map<const void*, Layer> runs_;  // by the run's first sprite
   std::unordered_map<const void*, History> history_;

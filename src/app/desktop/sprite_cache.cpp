@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kEmojiPrefix = "emoji:";
 // Pictures unused for this many frames go; sooner when the cache is over budget.
 constexpr uint64_t kKeepFrames = 600;
-constexpr uint64_t kKeepFramesOverBudget = 30;
+constexpr uint64_t kKeepFramesOverBudget = 3;
 constexpr size_t kMaxPages = 24;  // 1 MB each
 constexpr size_t kPageBytes = static_cast<size_t>(AtlasPage::kSize) * AtlasPage::kSize * 4;
 // A parsed document takes up to this many times its size; the parses of one picture's
@@ -610,7 +610,7 @@ Region SpriteCache::shape(Shape s) {
 void SpriteCache::endFrame() {
   ++frame_;
   settleNow_ = false;
-  if (frame_ % 30) return;
+  if (frame_ % 30 && bytes_ <= kBudgetBytes) return;
   for (auto it = asked_.begin(); it != asked_.end();) it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
   // Documents parsed here and not drawn from for a while go (unusable ones stay known).
   for (auto it = svgs_.begin(); it != svgs_.end();)

@@ -80,7 +80,7 @@ class SpriteCache {
   // A size with a stand-in is made once it has been asked for this many frames in a row.
   static constexpr uint64_t kSettleFrames = 4;
   // Textures kept (own ones and atlas pages): past this, those not drawn for a while go.
-  static constexpr size_t kBudgetBytes = 24u << 20;
+  static constexpr size_t kBudgetBytes = 16u << 20;
   // A picture whose whole would be more than this many pixels is made only where it is
   // in view when that is well under the whole (kPartShare), in steps of kPartGrid of it.
   static constexpr double kPartPixels = 2048.0 * 1024;
@@ -88,7 +88,7 @@ class SpriteCache {
   static constexpr int kPartGrid = 16;
   static constexpr int kMaxWholeSize = 16384;  // of a picture drawn only in part
   // Pixels being made on the workers or made and not yet taken in.
-  static constexpr size_t kMaxBytesInFlight = 16u << 20;
+  static constexpr size_t kMaxBytesInFlight = 8u << 20;
 
   struct Stats {
     uint64_t rasterized = 0;  // pictures made since the start

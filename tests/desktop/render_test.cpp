@@ -471,6 +471,28 @@ TEST(SpriteCache, UnusedTexturesAreFreed) {
   EXPECT_EQ(w.frontend.sprites().stats().pictures, 0u);
 }
 
+TEST(SpriteCache, OverItsBudgetWhatIsNotDrawnGoesWithinAFewFrames) {
+  // Five pictures over the whole view, about 3.8 MB each: over the budget.
+  Offscreen w;
+  ASSERT_TRUE(w.ok);
+  std::vector<engine::Object*> shown;
+  for (const char* name : {"stripes", "tile", "circle", "star", "bottle"})
+    shown.push_back(&w.sprite(name, std::string("showcase/") + name, {0, 0}, {15, 10}, {1, 1, 1, 0.2f}));
+  w.draw();
+  ASSERT_GT(w.frontend.sprites().stats().bytes, salon::desktop::SpriteCache::kBudgetBytes);
+  const size_t before = w.frontend.sprites().stats().pictures;
+  for (size_t i = 2; i < shown.size(); ++i) shown[i]->setActive(false);
+  for (int f = 0; f < 5; ++f) w.frontend.draw();
+  const size_t after = w.frontend.sprites().stats().pictures;
+  EXPECT_LE(after, before - 3);
+  EXPECT_LE(w.frontend.sprites().stats().bytes, salon::desktop::SpriteCache::kBudgetBytes);
+  // What is still drawn stays, with no picture made again.
+  const uint64_t made = w.frontend.sprites().stats().rasterized;
+  for (int f = 0; f < 40; ++f) w.frontend.draw();
+  EXPECT_EQ(w.frontend.sprites().stats().rasterized, made);
+  EXPECT_EQ(w.frontend.sprites().stats().pictures, after);
+}
+
 TEST(Masks, AStillGroupIsNotRedoneButAnyChangeShows) {
   Offscreen w;
   ASSERT_TRUE(w.ok);

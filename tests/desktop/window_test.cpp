@@ -440,6 +440,9 @@ TEST(Audio, APausedGameHoldsItsSoundsAndLetsThemGoOn) {
     engine::Engine e;
     salon::desktop::Audio audio(e.assets());
     ASSERT_TRUE(audio.open());
+    // SDL_mixer marks a channel paused with SDL's tick count, which is still 0 in the
+    // first millisecond after the audio starts: a pause that early would not hold.
+    SDL_Delay(2);
     auto speaker = [&](const std::string& clip, bool loop) -> engine::AudioSource& {
       auto& a = e.create("speaker " + clip).add<engine::AudioSource>();
       a.clip.name = clip;

@@ -72,9 +72,9 @@ class Frontend {
   ParticleLayer particles_;
   std::unique_ptr<SceneDrawer> scene_;
   std::unique_ptr<UiDrawer> ui_;
-  bool unshown_ = false;  // a frame is drawn and not presented yet
   std::unique_ptr<AdsDrawer> ads_;
   std::unique_ptr<Audio> audio_;
+  bool unshown_ = false;  // a frame is drawn and not presented yet
 };
 
 }  // namespace salon::desktop

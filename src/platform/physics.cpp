@@ -113,13 +113,19 @@ void Physics::gatherProxies() {
   triggers_.clear();
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
+  // Only a trigger makes a pair: with none active nothing can meet, and the corners of
+  // every paint dot need not be worked out.
+  const bool anyTrigger = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+    const BoxCollider* c = e.ref.get();
+    return c && c->isTrigger && c->isActiveAndEnabled();
+  });
   size_t kept = 0;
   for (size_t k = 0; k < entries_.size(); ++k) {
     BoxCollider* c = entries_[k].ref.get();
     if (!c) continue;  // destroyed: the entry goes
     if (kept != k) entries_[kept] = std::move(entries_[k]);
     const uint32_t id = entries_[kept++].id;
-    if (!c->isActiveAndEnabled()) continue;
+    if (!anyTrigger || !c->isActiveAndEnabled()) continue;
     Object& o = c->object();
     // Siblings (a grid of paint dots) share their parent's frame. This is the same
     // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.

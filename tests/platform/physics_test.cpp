@@ -109,34 +109,41 @@ TEST(Overlaps, TouchingEdgesDoNotOverlap) {
 TEST(Overlaps, DisablingOrDeactivatingReportsLeaveAndComingBackReportsEnter) {
   struct Case {
     const char* what;
+    bool trigger;  // whether the one switched off is the trigger (the only one) or the spot
     std::function<void(BoxCollider&, Object& holder)> off;
     std::function<void(BoxCollider&, Object& holder)> on;
   };
   const std::vector<Case> cases{
-      {"collider disabled", [](BoxCollider& c, Object&) { c.setEnabled(false); },
+      {"collider disabled", false, [](BoxCollider& c, Object&) { c.setEnabled(false); },
        [](BoxCollider& c, Object&) { c.setEnabled(true); }},
-      {"object deactivated", [](BoxCollider& c, Object&) { c.object().setActive(false); },
+      {"object deactivated", false, [](BoxCollider& c, Object&) { c.object().setActive(false); },
        [](BoxCollider& c, Object&) { c.object().setActive(true); }},
-      {"parent deactivated", [](BoxCollider&, Object& h) { h.setActive(false); },
+      {"parent deactivated", false, [](BoxCollider&, Object& h) { h.setActive(false); },
        [](BoxCollider&, Object& h) { h.setActive(true); }},
+      {"the only trigger disabled", true, [](BoxCollider& c, Object&) { c.setEnabled(false); },
+       [](BoxCollider& c, Object&) { c.setEnabled(true); }},
+      {"the only trigger's object deactivated", true, [](BoxCollider& c, Object&) { c.object().setActive(false); },
+       [](BoxCollider& c, Object&) { c.object().setActive(true); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     World2D w;
-    w.box("tool", {0, 0}, {1, 1}, true);
+    auto& tool = w.box("tool", {0, 0}, {1, 1}, true);
     Object& holder = w.e.create("holder");
     auto& spot = w.box("spot", {0.2f, 0}, {1, 1}, false, &holder);
+    BoxCollider& switched = k.trigger ? tool : spot;
     w.frames();
     EXPECT_EQ(w.take(), (Lines{"tool+spot", "spot+tool"}));
-    k.off(spot, holder);
+    k.off(switched, holder);
     w.frames();
     // An inactive object's components hear nothing; a disabled collider's object does.
-    Lines expected{"tool-spot"};
+    Lines expected;
+    if (tool.object().activeInHierarchy()) expected.push_back("tool-spot");
     if (spot.object().activeInHierarchy()) expected.push_back("spot-tool");
     EXPECT_EQ(w.take(), expected);
     w.frames(3);
     EXPECT_TRUE(w.take().empty());
-    k.on(spot, holder);
+    k.on(switched, holder);
     w.frames();
     EXPECT_EQ(w.take(), (Lines{"tool+spot", "spot+tool"}));
   }

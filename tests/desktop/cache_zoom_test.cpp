@@ -193,10 +193,15 @@ TEST(CacheZoom, PastTheBudgetPicturesNotDrawnGoSooner) {
   ASSERT_TRUE(c.cache->settled());
   ASSERT_GE(c.cache->stats().pictures, big.size());  // and the preview that stood in
   ASSERT_GT(c.cache->stats().bytes, SpriteCache::kBudgetBytes);
-  // Not drawn for two seconds: gone, but for the one still drawn.
-  for (int f = 0; f < 120; ++f) c.frame({big[0]});
+  // Not drawn for a few frames: gone, but for the one still drawn.
+  for (int f = 0; f < 5; ++f) c.frame({big[0]});
   EXPECT_EQ(c.cache->stats().pictures, 1u);
   EXPECT_LE(c.cache->stats().bytes, SpriteCache::kBudgetBytes);
+  // Which stays, and is not made again, for as long as it is drawn.
+  const uint64_t made = c.cache->stats().rasterized;
+  for (int f = 0; f < 120; ++f) c.frame({big[0]});
+  EXPECT_EQ(c.cache->stats().pictures, 1u);
+  EXPECT_EQ(c.cache->stats().rasterized, made);
 
   // Under the budget a picture not drawn stays for longer than that.
   Cache under;

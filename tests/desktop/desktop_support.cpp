@@ -83,6 +83,13 @@ int Shot::count(int x0, int y0, int x1, int y1, Rgb c, int tolerance) const {
   return n;
 }
 
+int Shot::differing(const Shot& other, int tolerance) const {
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) n += at(x, y).distance(other.at(x, y)) > tolerance;
+  return n;
+}
+
 size_t Shot::distinctColours() const {
   std::set<uint32_t> s;
   for (uint32_t p : argb) s.insert(p & 0xffffffu);

@@ -49,6 +49,8 @@ struct Shot {
   // How many pixels of the rectangle are within `tolerance` of `c`.
   int count(int x0, int y0, int x1, int y1, Rgb c, int tolerance) const;
   size_t distinctColours() const;
+  // How many pixels are more than `tolerance` from those of `other` (of the same size).
+  int differing(const Shot& other, int tolerance) const;
 };
 
 // The renderer's current viewport, read back.

@@ -29,6 +29,24 @@ SvgPicture& loaded(SvgPicture& pic, const std::string& svg) {
 }
 
 // Centre of mass of the visible pixels along x, 0..1.
+// How `part` differs from the same-sized region of `whole` at (x0, y0): the largest
+// difference of a channel, and how many channels differ at all.
+struct Difference {
+  int worst = 0, channels = 0;
+};
+Difference difference(const Pixels& part, const Pixels& whole, int x0 = 0, int y0 = 0) {
+  Difference d;
+  for (int y = 0; y < part.h; ++y)
+    for (int x = 0; x < part.w; ++x)
+      for (int sh : {0, 8, 16, 24}) {
+        const int c = std::abs(static_cast<int>((part.at(x, y) >> sh) & 255) -
+                               static_cast<int>((whole.at(x0 + x, y0 + y) >> sh) & 255));
+        d.worst = std::max(d.worst, c);
+        d.channels += c > 0;
+      }
+  return d;
+}
+
 double inkCentreX(const Pixels& p) {
   double sum = 0, weight = 0;
   for (int y = 0; y < p.h; ++y)
@@ -215,27 +233,14 @@ TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
       joined.argb.insert(joined.argb.end(), band.argb.begin(), band.argb.end());
       joined.h += band.h;
     }
-    EXPECT_EQ(joined.h, whole.h);
-    int differ = 0, worst = 0, firstRow = -1;
-    for (size_t i = 0; i < whole.argb.size(); ++i)
-      if (joined.argb[i] != whole.argb[i]) {
-        ++differ;
-        if (firstRow < 0) firstRow = static_cast<int>(i / 301);
-        for (int sh : {0, 8, 16, 24})
-          worst = std::max(worst, std::abs(static_cast<int>((joined.argb[i] >> sh) & 255) - static_cast<int>((whole.argb[i] >> sh) & 255)));
-      }
+    ASSERT_EQ(joined.h, whole.h);
     // Patterns are sampled with the band's own origin: a rounding step at most.
-    EXPECT_LE(worst, 1) << name << ": " << differ << " pixels differ, from row " << firstRow;
+    const Difference bands = difference(joined, whole);
+    EXPECT_LE(bands.worst, 1) << name << ": " << bands.channels << " channels differ";
     // And a part of some columns too.
     const Pixels part = pic.renderPart(301, 487, 120, 200, 97, 150, error);
     ASSERT_EQ(part.w, 97) << name << ": " << error;
-    worst = 0;
-    for (int y = 0; y < part.h; ++y)
-      for (int x = 0; x < part.w; ++x)
-        for (int sh : {0, 8, 16, 24})
-          worst = std::max(worst, std::abs(static_cast<int>((part.at(x, y) >> sh) & 255) -
-                                           static_cast<int>((whole.at(120 + x, 200 + y) >> sh) & 255)));
-    EXPECT_LE(worst, 1) << name << ": a part";
+    EXPECT_LE(difference(part, whole, 120, 200).worst, 1) << name << ": a part";
   }
   SvgPicture pic;
   loaded(pic, readFile(assets.spritePath("showcase/tile")));
@@ -281,14 +286,8 @@ TEST(SvgPictures, BandsOfADocumentThatCompositesMakeTheWholePicture) {
       joined.h += band.h;
     }
     ASSERT_EQ(joined.h, whole.h) << c.what;
-    int worst = 0, differ = 0;
-    for (size_t i = 0; i < whole.argb.size(); ++i)
-      for (int sh : {0, 8, 16, 24}) {
-        const int d = std::abs(static_cast<int>((joined.argb[i] >> sh) & 255) - static_cast<int>((whole.argb[i] >> sh) & 255));
-        worst = std::max(worst, d);
-        differ += d > 0;
-      }
-    EXPECT_LE(worst, 1) << c.what << ": " << differ << " channels differ";
+    const Difference bands = difference(joined, whole);
+    EXPECT_LE(bands.worst, 1) << c.what << ": " << bands.channels << " channels differ";
     // The translucent shapes are there: the circle over the pink ground is not plain pink.
     EXPECT_NE(whole.at(101, 78), whole.at(5, 5)) << c.what;
 
@@ -298,13 +297,8 @@ TEST(SvgPictures, BandsOfADocumentThatCompositesMakeTheWholePicture) {
       const Pixels part = pic.renderPart(203, 311, x0, y0, cols, rows, error);
       ASSERT_EQ(part.w, cols) << c.what << ": " << error;
       ASSERT_EQ(part.h, rows) << c.what;
-      int worstPart = 0;
-      for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-          for (int sh : {0, 8, 16, 24})
-            worstPart = std::max(worstPart, std::abs(static_cast<int>((part.at(x, y) >> sh) & 255) -
-                                                     static_cast<int>((whole.at(x0 + x, y0 + y) >> sh) & 255)));
-      EXPECT_LE(worstPart, 1) << c.what << " at " << x0 << "," << y0 << " " << cols << "x" << rows;
+      EXPECT_LE(difference(part, whole, x0, y0).worst, 1)
+          << c.what << " at " << x0 << "," << y0 << " " << cols << "x" << rows;
     }
     EXPECT_EQ(pic.renderPart(203, 311, 180, 300, 50, 50, error).w, 23);  // cut at the edges
     EXPECT_TRUE(pic.renderPart(203, 311, 203, 0, 5, 5, error).empty());

@@ -18,12 +18,7 @@ const Rgb kBlue{0, 0, 255};
 // Pixels that differ by more than a rounding step. SDL's software renderer may put a
 // turned sprite's edge a pixel apart when it is drawn into a kept picture: a few hundred
 // edge pixels, where a missing or misordered sprite changes thousands.
-int differing(const Shot& a, const Shot& b) {
-  int n = 0;
-  for (int y = 0; y < a.h; ++y)
-    for (int x = 0; x < a.w; ++x) n += a.at(x, y).distance(b.at(x, y)) > 8;
-  return n;
-}
+int differing(const Shot& a, const Shot& b) { return a.differing(b, 8); }
 constexpr int kEdgePixels = 600;
 
 engine::SpriteMask& addMask(engine::Engine& e, const std::string& picture, glm::vec2 at, glm::vec2 size) {
@@ -469,28 +464,6 @@ TEST(SpriteCache, UnusedTexturesAreFreed) {
   o.setActive(false);
   for (int i = 0; i < 700; ++i) w.frontend.draw();
   EXPECT_EQ(w.frontend.sprites().stats().pictures, 0u);
-}
-
-TEST(SpriteCache, OverItsBudgetWhatIsNotDrawnGoesWithinAFewFrames) {
-  // Five pictures over the whole view, about 3.8 MB each: over the budget.
-  Offscreen w;
-  ASSERT_TRUE(w.ok);
-  std::vector<engine::Object*> shown;
-  for (const char* name : {"stripes", "tile", "circle", "star", "bottle"})
-    shown.push_back(&w.sprite(name, std::string("showcase/") + name, {0, 0}, {15, 10}, {1, 1, 1, 0.2f}));
-  w.draw();
-  ASSERT_GT(w.frontend.sprites().stats().bytes, salon::desktop::SpriteCache::kBudgetBytes);
-  const size_t before = w.frontend.sprites().stats().pictures;
-  for (size_t i = 2; i < shown.size(); ++i) shown[i]->setActive(false);
-  for (int f = 0; f < 5; ++f) w.frontend.draw();
-  const size_t after = w.frontend.sprites().stats().pictures;
-  EXPECT_LE(after, before - 3);
-  EXPECT_LE(w.frontend.sprites().stats().bytes, salon::desktop::SpriteCache::kBudgetBytes);
-  // What is still drawn stays, with no picture made again.
-  const uint64_t made = w.frontend.sprites().stats().rasterized;
-  for (int f = 0; f < 40; ++f) w.frontend.draw();
-  EXPECT_EQ(w.frontend.sprites().stats().rasterized, made);
-  EXPECT_EQ(w.frontend.sprites().stats().pictures, after);
 }
 
 TEST(Masks, AStillGroupIsNotRedoneButAnyChangeShows) {

@@ -98,10 +98,7 @@ class UnderXvfb : public XvfbSuite {
       return -1;
     }
     EXPECT_GT(a.distinctColours(), 100u) << first;
-    int differing = 0;
-    for (int y = 0; y < a.h; ++y)
-      for (int x = 0; x < a.w; ++x) differing += a.at(x, y).distance(b.at(x, y)) > 8;
-    return differing;
+    return a.differing(b, 8);
   }
 };
 

@@ -347,10 +347,7 @@ TEST_F(WindowOnXvfb, PaintInsideAMaskOverTheKeptViewLooksAsItsOwnPictureWould) {
   kept = g.drawWhole();
   EXPECT_EQ(stats.maskedOverBase, 0);
   ASSERT_EQ(glm::ivec2(kept.w, kept.h), glm::ivec2(moving.w, moving.h));
-  int differing = 0;
-  for (int y = 0; y < kept.h; ++y)
-    for (int x = 0; x < kept.w; ++x) differing += kept.at(x, y).distance(moving.at(x, y)) > 3;
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(kept.differing(moving, 3), 0);
 
   // And both show the paint inside the mask only, over the veiled view.
   const Rgb veiledGreen{191, 255, 191}, veiledRed{255, 191, 191};

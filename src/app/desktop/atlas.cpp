@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/desktop/painter.h"
+
 namespace salon::desktop {
 
 std::optional<PackedRect> ShelfPacker::allocate(int w, int h) {
@@ -90,13 +92,8 @@ Pixels withBorder(const Pixels& p) {
   return out;
 }
 
-AtlasPage::AtlasPage(SDL_Renderer* renderer) {
-  texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
-  if (!texture_) return;
-  // Left uncleared: filtering only ever reads a picture and its own border.
-  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
-}
+// Left uncleared: filtering only ever reads a picture and its own border.
+AtlasPage::AtlasPage(SDL_Renderer* renderer) : texture_(makePictureTexture(renderer, kSize, kSize)) {}
 
 AtlasPage::~AtlasPage() {
   if (texture_) SDL_DestroyTexture(texture_);

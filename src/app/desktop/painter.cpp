@@ -108,13 +108,18 @@ void Painter::flush() {
   indices_.clear();
 }
 
-SDL_Texture* makeTexture(SDL_Renderer* renderer, const Pixels& pixels) {
-  if (pixels.empty()) return nullptr;
-  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels.w, pixels.h);
+SDL_Texture* makePictureTexture(SDL_Renderer* renderer, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, pixels.argb.data(), pixels.w * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+SDL_Texture* makeTexture(SDL_Renderer* renderer, const Pixels& pixels) {
+  if (pixels.empty()) return nullptr;
+  SDL_Texture* t = makePictureTexture(renderer, pixels.w, pixels.h);
+  if (t) SDL_UpdateTexture(t, nullptr, pixels.argb.data(), pixels.w * 4);
   return t;
 }
 

@@ -57,7 +57,9 @@ class Painter {
   uint64_t triangles_ = 0;
 };
 
-// Uploads straight-alpha pixels as a linear-filtered, blended texture (null on failure).
+// A linear-filtered, blended texture for straight-alpha pictures (null on failure).
+SDL_Texture* makePictureTexture(SDL_Renderer* renderer, int w, int h);
+// Uploads straight-alpha pixels into one.
 SDL_Texture* makeTexture(SDL_Renderer* renderer, const Pixels& pixels);
 
 }  // namespace salon::desktop

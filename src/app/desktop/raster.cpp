@@ -178,10 +178,36 @@ void whiten(Pixels& p) {
   for (uint32_t& px : p.argb) px = (px & 0xff000000u) | 0x00ffffffu;
 }
 
-Pixels whiteSilhouette(const Pixels& p) {
-  Pixels out = p;
-  whiten(out);
-  return out;
+const SvgPicture* ParsedDocuments::get(const std::string& name, const std::string* document, uint64_t now,
+                                       std::string& error) {
+  auto it = parsed_.find(name);
+  if (it == parsed_.end()) {
+    makeRoom();
+    auto svg = std::make_unique<SvgPicture>();
+    if (!document || !svg->load(*document, error)) svg.reset();
+    it = parsed_.emplace(name, Parsed{std::move(svg), 0}).first;
+  }
+  it->second.used = now;
+  return it->second.picture.get();
+}
+
+void ParsedDocuments::makeRoom() {
+  for (;;) {
+    size_t count = 0, bytes = 0;
+    auto oldest = parsed_.end();
+    for (auto k = parsed_.begin(); k != parsed_.end(); ++k) {
+      if (!k->second.picture) continue;
+      ++count;
+      bytes += k->second.picture->bytes();
+      if (oldest == parsed_.end() || k->second.used < oldest->second.used) oldest = k;
+    }
+    if (oldest == parsed_.end() || (count < kMost && bytes <= kMostBytes)) return;
+    parsed_.erase(oldest);
+  }
+}
+
+void ParsedDocuments::forgetDrawnBefore(uint64_t time) {
+  std::erase_if(parsed_, [&](const auto& p) { return p.second.picture && p.second.used < time; });
 }
 
 SvgPicture::SvgPicture() = default;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace salon::desktop {
@@ -25,9 +26,8 @@ Pixels fromPremultiplied(const unsigned char* data, int w, int h, int strideByte
 // The same, in place, on rows of w pixels with nothing between them.
 void straighten(uint32_t* argb, int w, int h);
 
-// The same picture with every colour white (alpha kept): masks are drawn as coverage.
-Pixels whiteSilhouette(const Pixels& p);
-void whiten(Pixels& p);  // the same in place
+// Every colour made white, alpha kept: masks are drawn as coverage.
+void whiten(Pixels& p);
 
 // A parsed SVG document, rendered at any size (stretched to fill it).
 class SvgPicture {
@@ -60,6 +60,32 @@ class SvgPicture {
   std::string source_;  // kept when it composites: its bands are drawn from documents of their own
   size_t bytes_ = 0;
   bool loaded_ = false;
+};
+
+// Parsed documents by name, each stamped with when it was last drawn from. Past kMost
+// of them, or kMostBytes of documents (parsed, one takes 10 to 25 times its size), the
+// least recently drawn goes: parsing again is quick. One that cannot be used stays
+// known as such.
+class ParsedDocuments {
+ public:
+  static constexpr size_t kMost = 24;
+  static constexpr size_t kMostBytes = 48 * 1024;
+
+  // The parse of `name`, made from `document` (null: unreadable) if there is none, and
+  // stamped `now`; null when unusable. `error` says why when the parse failed just now.
+  const SvgPicture* get(const std::string& name, const std::string* document, uint64_t now, std::string& error);
+  // Those last drawn from before `time` go.
+  void forgetDrawnBefore(uint64_t time);
+  void clear() { parsed_.clear(); }
+
+ private:
+  struct Parsed {
+    std::unique_ptr<SvgPicture> picture;  // null: unusable
+    uint64_t used = 0;
+  };
+  // Room for one more: the least recently drawn go.
+  void makeRoom();
+  std::unordered_map<std::string, Parsed> parsed_;
 };
 
 // Colour emoji (Noto Color Emoji through pango), centred and scaled to fit w x h.

@@ -74,16 +74,16 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
 SceneDrawer::~SceneDrawer() {
   freeTargets();
   for (auto& [key, l] : masked_) freeLayer(l);
+  for (auto& [key, l] : covers_) freeLayer(l);
   for (auto& [key, l] : runs_) freeLayer(l);
 }
 
 void SceneDrawer::freeLayer(Layer& l) {
-  for (SDL_Texture** t : {&l.keep, &l.add, &l.cover})
+  for (SDL_Texture** t : {&l.keep, &l.add})
     if (*t) SDL_DestroyTexture(*t);
-  l.keep = l.add = l.cover = nullptr;
-  l.w = l.h = l.coverW = l.coverH = 0;
+  l.keep = l.add = nullptr;
+  l.w = l.h = 0;
   l.signature.clear();
-  l.coverSignature.clear();
 }
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
@@ -180,6 +180,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
     };
     forget(runs_);
     forget(masked_);
+    forget(covers_);
     if (frame_ - targetsUsed_ > kForgetFrames) freeTargets();
   }
 }
@@ -458,8 +459,9 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
 // clipped to R, and a kept cover C = B * (1 - m) with alpha 1 - m goes over them:
 //   C + (B * (1 - A) + P) * m  =  B * (1 - A*m) + P*m,
 // what the group's own picture gives. Once the group holds still it gets that picture.
-bool SceneDrawer::drawOverBase(Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
-                               const MaskShape& mask, const SDL_Rect& R, const ViewRect& view) {
+bool SceneDrawer::drawOverBase(const GroupKey& key, Layer& layer, const std::string& signature,
+                               const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R,
+                               const ViewRect& view) {
   if (!base_ || !mask.inside) return false;
   if (layer.candidate == signature) {
     if (++layer.askedFor >= kStillFrames) return false;
@@ -468,7 +470,8 @@ bool SceneDrawer::drawOverBase(Layer& layer, const std::string& signature, const
     layer.askedFor = 0;
   }
   const SDL_Rect box = pixelsIn(quadBounds(mask.quad), view);
-  if (!ensureCover(layer, mask, box, view)) return false;
+  const Layer* cover = coverFor(key, mask, box, view);
+  if (!cover) return false;
   SDL_Renderer* r = painter_.renderer();
   painter_.flush();
   SDL_RenderSetClipRect(r, &R);
@@ -476,7 +479,8 @@ bool SceneDrawer::drawOverBase(Layer& layer, const std::string& signature, const
   painter_.flush();
   SDL_RenderSetClipRect(r, nullptr);
   const SDL_Rect from{R.x - box.x, R.y - box.y, R.w, R.h};
-  SDL_RenderCopy(r, layer.cover, &from, &R);
+  SDL_SetTextureBlendMode(cover->add, over_);
+  SDL_RenderCopy(r, cover->add, &from, &R);
   base_ = nullptr;
   drawnOnClear_ = true;
   ++stats_.maskedOverBase;
@@ -485,45 +489,29 @@ bool SceneDrawer::drawOverBase(Layer& layer, const std::string& signature, const
   return true;
 }
 
-bool SceneDrawer::ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view) {
-  if (box.w <= 0 || box.h <= 0) return false;
+// The cover is a layer like any other: the kept view's picture within the mask's box,
+// drawn as one sprite outside the mask.
+const SceneDrawer::Layer* SceneDrawer::coverFor(const GroupKey& key, const MaskShape& mask, const SDL_Rect& box,
+                                                const ViewRect& view) {
+  if (box.w <= 0 || box.h <= 0) return nullptr;
+  Layer& cover = covers_[key];
+  cover.lastUsed = frame_;
   std::string sig;
   put(sig, box);
   put(sig, base_->version);
   put(sig, mask.picture.texture);
   put(sig, mask.picture.uv);
   put(sig, mask.quad);
-  if (layer.cover && sig == layer.coverSignature) return true;
-  if (!layer.cover || !roomFor(layer.coverW, layer.coverH, box.w, box.h)) {
-    if (layer.cover) SDL_DestroyTexture(layer.cover);
-    layer.coverW = roundedUp(box.w);
-    layer.coverH = roundedUp(box.h);
-    if (!(layer.cover = newTarget(layer.coverW, layer.coverH))) return false;
-    SDL_SetTextureBlendMode(layer.cover, over_);
-  }
-  if (!ensureTargets(box.w, box.h, 1)) return false;
-  painter_.flush();
-  SDL_Renderer* r = painter_.renderer();
-  // The mask's coverage into the scratch target's alpha, then B times 1 - that, both
-  // holding the box alone.
-  const SDL_Rect local{0, 0, box.w, box.h};
-  SDL_SetRenderTarget(r, targets_[0]);
-  SDL_RenderSetClipRect(r, &local);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-  SDL_RenderFillRect(r, &local);
-  painter_.setOrigin({box.x, box.y});
-  painter_.quad(mask.picture, mask.quad, Tint{1, 1, 1, 1});
-  painter_.setOrigin({0, 0});
-  SDL_SetRenderTarget(r, layer.cover);
-  SDL_RenderSetClipRect(r, &local);
-  SDL_SetTextureBlendMode(base_->add, SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(r, base_->add, &box, &local);
-  SDL_SetTextureBlendMode(targets_[0], timesOneMinusAlpha_);
-  SDL_RenderCopy(r, targets_[0], &local, &local);
-  backToWindow(view);
-  layer.coverSignature = std::move(sig);
-  return true;
+  if (cover.add && cover.signature == sig) return &cover;
+  const float x0 = static_cast<float>(box.x), y0 = static_cast<float>(box.y), x1 = x0 + box.w, y1 = y0 + box.h;
+  Placed picture{};
+  picture.picture = {base_->add, {x0 / base_->w, y0 / base_->h, x1 / base_->w, y1 / base_->h}};
+  picture.quad = {glm::vec2{x0, y1}, glm::vec2{x1, y1}, glm::vec2{x1, y0}, glm::vec2{x0, y0}};
+  MaskShape outside = mask;
+  outside.inside = false;
+  if (!build(cover, box, {picture}, &outside, view)) return nullptr;
+  cover.signature = std::move(sig);
+  return &cover;
 }
 
 // A masked group's picture is kept while nothing in it moves or changes: switching
@@ -548,7 +536,8 @@ void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::Sprit
   }
   const SDL_Rect R = regionOf(placed, view, &shape);
   if (R.w <= 0 || R.h <= 0) return;
-  Layer& layer = masked_[GroupKey{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()}];
+  const GroupKey key{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()};
+  Layer& layer = masked_[key];
   layer.lastUsed = frame_;
   std::string sig;
   put(sig, R);
@@ -557,7 +546,7 @@ void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::Sprit
   put(sig, shape.quad);
   for (const Placed& p : placed) put(sig, p.hash);
   if (sig != layer.signature || !layer.add) {
-    if (drawOverBase(layer, sig, placed, shape, R, view)) return;
+    if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
     if (!build(layer, R, placed, &shape, view)) {
       for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
       return;

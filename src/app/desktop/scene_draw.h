@@ -90,11 +90,6 @@ class SceneDrawer {
     int w = 0, h = 0;            // of the textures; what they show may be smaller
     uint64_t version = 0;        // changes whenever the pictures are made again
     uint64_t lastUsed = 0;
-    // Of a masked group over the kept view: that view's picture within the mask's box,
-    // premultiplied, times 1 - the mask's coverage (see drawOverBase).
-    SDL_Texture* cover = nullptr;
-    std::string coverSignature;
-    int coverW = 0, coverH = 0;
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -121,9 +116,11 @@ class SceneDrawer {
   void composite(const Layer& layer, const SDL_Rect& R);
   // Draws a changing group inside a mask straight over the kept picture of the view;
   // false where that picture is not what lies below.
-  bool drawOverBase(Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
+  bool drawOverBase(const GroupKey& key, Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
                     const MaskShape& mask, const SDL_Rect& R, const ViewRect& view);
-  bool ensureCover(Layer& layer, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view);
+  // The group's cover: the kept view's picture within `box`, premultiplied, times one
+  // minus the mask's coverage. Null when it cannot be made.
+  const Layer* coverFor(const GroupKey& key, const MaskShape& mask, const SDL_Rect& box, const ViewRect& view);
   SDL_Texture* newTarget(int w, int h);
   // The first `count` scratch targets, at least w x h (custom blends need only the first).
   bool ensureTargets(int w, int h, int count);
@@ -145,6 +142,7 @@ class SceneDrawer {
   int targetW_ = 0, targetH_ = 0;
   uint64_t targetsUsed_ = 0;  // the frame they were last drawn into
   std::map<GroupKey, Layer> masked_;
+  std::map<GroupKey, Layer> covers_;  // of the masked groups drawn over the kept view
   std::unordered_map<const void*, Layer> runs_;  // by the run's first sprite
   std::unordered_map<const void*, History> history_;
   uint64_t frame_ = 0;

@@ -162,39 +162,13 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
     if (p.empty()) reportOnce(name, "no emoji picture for these characters");
     return p;
   }
-  auto it = svgs_.find(name);
-  if (it == svgs_.end()) {
-    // The documents drawn longest ago go (parsing again is quick), as on the workers;
-    // unusable ones stay known.
-    for (;;) {
-      size_t count = 0, bytes = 0;
-      auto oldest = svgs_.end();
-      for (auto k = svgs_.begin(); k != svgs_.end(); ++k) {
-        if (!k->second.picture) continue;
-        ++count;
-        bytes += k->second.picture->bytes();
-        if (oldest == svgs_.end() || k->second.used < oldest->second.used) oldest = k;
-      }
-      if (oldest == svgs_.end() ||
-          (count < SvgWorker::kDocumentsPerThread && bytes <= SvgWorker::kDocumentBytesPerThread))
-        break;
-      svgs_.erase(oldest);
-    }
-    auto svg = std::make_unique<SvgPicture>();
-    std::string error;
-    auto doc = document(name);
-    if (!doc) {
-      svg.reset();
-    } else if (!svg->load(*doc, error)) {
-      reportOnce(name, assets_.spritePath(name) + ": " + error);
-      svg.reset();
-    }
-    it = svgs_.emplace(name, Parsed{std::move(svg), 0}).first;
-  }
-  it->second.used = frame_;
-  if (!it->second.picture) return {};
   std::string error;
-  Pixels p = it->second.picture->render(w, h, error);
+  const SvgPicture* svg = svgs_.get(name, document(name).get(), frame_, error);
+  if (!svg) {
+    if (!error.empty()) reportOnce(name, assets_.spritePath(name) + ": " + error);
+    return {};
+  }
+  Pixels p = svg->render(w, h, error);
   if (p.empty()) reportOnce(name, error.empty() ? "cannot draw" : error);
   return p;
 }
@@ -303,13 +277,7 @@ void SpriteCache::request(const Want& want, std::shared_ptr<const std::string> d
 bool SpriteCache::addBand(Assembly& a, SvgWorker::Done& d) {
   const int y = d.bandY - a.top;  // in the picture being made
   if (d.pixels.empty() || d.pixels.w != a.w || d.pixels.h != d.bandRows || y < 0 || y + d.bandRows > a.h) return false;
-  if (renderer_ && !a.texture && a.pixels.empty()) {
-    a.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, a.w, a.h));
-    if (a.texture) {
-      SDL_SetTextureBlendMode(a.texture.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(a.texture.get(), SDL_ScaleModeLinear);
-    }
-  }
+  if (renderer_ && !a.texture && a.pixels.empty()) a.texture.reset(makePictureTexture(renderer_, a.w, a.h));
   if (a.texture) {
     const SDL_Rect rows{0, y, a.w, d.bandRows};
     if (SDL_UpdateTexture(a.texture.get(), &rows, d.pixels.argb.data(), a.w * 4) != 0) return false;
@@ -610,11 +578,15 @@ Region SpriteCache::shape(Shape s) {
 void SpriteCache::endFrame() {
   ++frame_;
   settleNow_ = false;
-  if (frame_ % 30 && bytes_ <= kBudgetBytes) return;
-  for (auto it = asked_.begin(); it != asked_.end();) it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
-  // Documents parsed here and not drawn from for a while go (unusable ones stay known).
-  for (auto it = svgs_.begin(); it != svgs_.end();)
-    it = it->second.picture && frame_ - it->second.used > kKeepParsedFrames ? svgs_.erase(it) : std::next(it);
+  const bool tidy = frame_ % 30 == 0;
+  if (tidy) {
+    for (auto it = asked_.begin(); it != asked_.end();)
+      it = it->second.last + 2 < frame_ ? asked_.erase(it) : std::next(it);
+    // Documents parsed here and not drawn from for a while go (unusable ones stay known).
+    if (frame_ > kKeepParsedFrames) svgs_.forgetDrawnBefore(frame_ - kKeepParsedFrames);
+  }
+  // Over the budget, what is not drawn goes within a few frames, not at the next tidy.
+  if (!tidy && bytes_ <= kBudgetBytes) return;
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > keep) {

@@ -171,11 +171,7 @@ class SpriteCache {
   Entry white_;
   std::map<Shape, Entry> shapes_;
   std::unordered_map<std::string, Entry> entries_;
-  struct Parsed {
-    std::unique_ptr<SvgPicture> picture;  // null: unusable
-    uint64_t used = 0;                    // the frame it was last drawn from
-  };
-  std::unordered_map<std::string, Parsed> svgs_;  // the most recently drawn, for those made here
+  ParsedDocuments svgs_;  // for the pictures made here, stamped by frame
   std::unordered_map<std::string, std::shared_ptr<const std::string>> documents_;  // null: unreadable
   std::unordered_map<std::string, std::set<std::string>> families_;              // family -> keys
   std::set<std::string> pending_;                                               // keys on the worker

@@ -103,12 +103,8 @@ size_t SvgWorker::peakBytesInFlight() const {
 }
 
 void SvgWorker::run() {
-  // This thread's own parsed documents, by name, with when each was last drawn.
-  struct Kept {
-    std::unique_ptr<SvgPicture> picture;
-    uint64_t used = 0;
-  };
-  std::map<std::string, Kept> pictures;
+  // This thread's own parsed documents, stamped by the job that last drew from each.
+  ParsedDocuments documents;
   uint64_t jobs = 0;
   for (;;) {
     Job job;
@@ -137,40 +133,21 @@ void SvgWorker::run() {
       busy_.push_back(job.key);
     }
     Done done{job.key, job.family, job.name, {}, {}, job.bandY, job.bandRows, job.w, job.h, job.ticket, bytes};
-    Kept& kept = pictures[job.name];
-    kept.used = ++jobs;
-    if (!kept.picture) {
-      kept.picture = std::make_unique<SvgPicture>();
-      if (!job.document || !kept.picture->load(*job.document, done.error)) kept.picture.reset();
-    }
-    if (kept.picture) {
-      if (job.partCols > 0)
-        done.pixels = kept.picture->renderPart(job.w, job.h, job.partX, job.bandY, job.partCols,
-                                               job.bandRows > 0 ? job.bandRows : job.h, done.error);
-      else if (job.bandRows > 0)
-        done.pixels = kept.picture->renderRows(job.w, job.h, job.bandY, job.bandRows, done.error);
-      else
-        done.pixels = kept.picture->render(job.w, job.h, done.error);
+    if (const SvgPicture* picture = documents.get(job.name, job.document.get(), ++jobs, done.error)) {
+      done.pixels = picture->renderPart(job.w, job.h, job.firstCol(), job.firstRow(), job.cols(), job.rows(), done.error);
       if (job.white) whiten(done.pixels);
     } else if (done.error.empty()) {
       done.error = "not a usable SVG";
     }
-    // The documents drawn longest ago go, down to a few and a few tens of kB of them.
-    for (;;) {
-      size_t held = 0;
-      for (const auto& [name, k] : pictures) held += k.picture ? k.picture->bytes() : 0;
-      if (pictures.empty() || (pictures.size() <= kDocumentsPerThread && held <= kDocumentBytesPerThread)) break;
-      pictures.erase(std::min_element(pictures.begin(), pictures.end(),
-                                      [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
-    }
     // Documents are kept parsed only while there is more to draw: a batch of pictures
-    // (a scene's first frame, a zoom) parses each once a thread, and nothing stays.
+    // (a scene's first frame, a zoom) parses each once a thread, and nothing stays. Freed
+    // before the result is handed over, so that the memory handed back after it counts.
     bool more = true;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       more = !queue_.empty();
     }
-    if (!more) pictures.clear();
+    if (!more) documents.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       done_.push_back(std::move(done));

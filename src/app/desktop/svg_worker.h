@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +28,11 @@ class SvgWorker {
     int bandY = 0, bandRows = 0;  // a band of rows of the picture; 0 rows: all of it
     uint64_t ticket = 0;          // handed back with the result
     int partX = 0, partCols = 0;  // of the band, only these columns; 0 columns: all of them
+    // What is drawn of the w x h picture.
+    int firstCol() const { return partCols > 0 ? partX : 0; }
+    int cols() const { return partCols > 0 ? partCols : w; }
+    int firstRow() const { return bandRows > 0 ? bandY : 0; }
+    int rows() const { return bandRows > 0 ? bandRows : h; }
   };
   struct Done {
     std::string key;
@@ -69,16 +73,7 @@ class SvgWorker {
   // Pixels in flight now, and the most there have been.
   size_t bytesInFlight() const;
   size_t peakBytesInFlight() const;
-  // Parsed documents each thread keeps while there is more to draw (the most recently
-  // drawn), and how many bytes of documents at most (parsed, one takes 10 to 25 times
-  // its size).
-  static constexpr size_t kDocumentsPerThread = 24;
-  static constexpr size_t kDocumentBytesPerThread = 48 * 1024;
-
-  static size_t bytesOf(const Job& job) {
-    return static_cast<size_t>(job.partCols > 0 ? job.partCols : job.w) *
-           static_cast<size_t>(job.bandRows > 0 ? job.bandRows : job.h) * 4;
-  }
+  static size_t bytesOf(const Job& job) { return static_cast<size_t>(job.cols()) * static_cast<size_t>(job.rows()) * 4; }
 
  private:
   void run();

@@ -92,7 +92,10 @@ void World::registerTree(Object& root) {
     byTag_[o.tag_].objects.push_back(&o);
     byTag_[o.tag_].sortedAt = ~0ull;
     ++live_;
-    for (auto& c : o.components_) startQueue_.push_back(c.get());
+    for (auto& c : o.components_) {
+      startQueue_.push_back(c.get());
+      indexComponent(*c);
+    }
   });
 }
 
@@ -132,6 +135,7 @@ void World::onActivated(Object& o) { runCreate(o); }
 
 void World::onComponentAdded(Component& c) {
   startQueue_.push_back(&c);
+  indexComponent(c);
   if (!c.created_ && c.object_->activeInHierarchy()) {
     c.created_ = true;
     c.onCreate();
@@ -172,6 +176,33 @@ World::Index& World::sorted(std::unordered_map<std::string, Index>& map, const s
     idx.sortedAt = structureVersion_;
   }
   return idx;
+}
+
+void World::indexComponent(Component& c) {
+  for (auto& [type, idx] : byType_)
+    if (idx.isA(c)) {
+      idx.components.push_back(&c);
+      idx.sortedAt = ~0ull;
+    }
+}
+
+const std::vector<Component*>& World::indexOf(std::type_index type, bool (*isA)(const Component&)) {
+  auto [it, fresh] = byType_.try_emplace(type, TypeIndex{isA, {}});
+  TypeIndex& idx = it->second;
+  if (fresh)
+    for (auto* roots : {&sceneRoots_, &keptRoots_})
+      for (auto& r : *roots)
+        walk(*r, [&](Object& o) {
+          for (auto& c : o.components_)
+            if (c->alive() && isA(*c)) idx.components.push_back(c.get());
+        });
+  if (idx.sortedAt != structureVersion_) {
+    renumber();
+    std::sort(idx.components.begin(), idx.components.end(),
+              [&](Component* a, Component* b) { return componentOrder(*a) < componentOrder(*b); });
+    idx.sortedAt = structureVersion_;
+  }
+  return idx.components;
 }
 
 Object* World::find(const std::string& name) {
@@ -405,6 +436,7 @@ void World::freeDestroyed() {
   std::erase_if(delayed_, [](const DelayedCall& d) { return !d.owner->target; });
   std::erase_if(frameList_, [](Component* c) { return !c->alive(); });
   std::erase_if(startQueue_, [](Component* c) { return !c->alive(); });
+  for (auto& [type, idx] : byType_) std::erase_if(idx.components, [](Component* c) { return !c->alive(); });
   graveyard_.clear();
   componentGraveyard_.clear();
   destroyedSomething_ = false;

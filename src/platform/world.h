@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +47,17 @@ class World {
   size_t countNamed(const std::string& name);          // active or not
   // Every live object in hierarchy order.
   void forEach(const std::function<void(Object&)>& fn);
+  // Every live component that is a T, in hierarchy order, active or not. Kept as an
+  // index per type, so a per-frame look for one kind does not walk every object.
+  template <class T>
+  std::vector<T*> componentsOf() {
+    const auto& all = indexOf(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    std::vector<T*> out;
+    out.reserve(all.size());
+    for (Component* c : all)
+      if (c->alive()) out.push_back(static_cast<T*>(c));
+    return out;
+  }
   size_t liveObjectCount() const { return live_; }
   // Position of a live object in hierarchy order (smaller comes first).
   uint64_t hierarchyOrder(const Object& o) {
@@ -82,6 +94,11 @@ class World {
     std::vector<Object*> objects;
     uint64_t sortedAt = ~0ull;
   };
+  struct TypeIndex {
+    bool (*isA)(const Component&);
+    std::vector<Component*> components;  // may hold the dead until freeDestroyed
+    uint64_t sortedAt = ~0ull;
+  };
   struct SequenceEntry {
     std::shared_ptr<Lifeline> owner;
     TimedSequence::handle h;
@@ -99,6 +116,8 @@ class World {
   void destroyComponent(Component& c);
   void renumber();
   Index& sorted(std::unordered_map<std::string, Index>& map, const std::string& key);
+  const std::vector<Component*>& indexOf(std::type_index type, bool (*isA)(const Component&));
+  void indexComponent(Component& c);
   uint64_t componentOrder(const Component& c) const;
   std::unique_ptr<Object> cloneTree(const Object& src, std::vector<std::pair<const Handled*, Handled*>>& map);
 
@@ -109,6 +128,7 @@ class World {
   std::vector<std::unique_ptr<Object>> keptRoots_;   // survive scene loads; searched after the scene
   std::unordered_map<std::string, Index> byName_;
   std::unordered_map<std::string, Index> byTag_;
+  std::unordered_map<std::type_index, TypeIndex> byType_;
   uint64_t structureVersion_ = 0;
   uint64_t numberedAt_ = ~0ull;
   size_t live_ = 0;

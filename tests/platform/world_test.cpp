@@ -164,6 +164,43 @@ TEST(Find, ByNameFirstActiveAndByTagInHierarchyOrder) {
   EXPECT_EQ(e.find("spot"), &a);
 }
 
+// The per-type index is made on the first look and then kept by every change after it.
+TEST(Find, ComponentsOfATypeFollowAddsMovesCopiesAndDestroys) {
+  struct Loud : Journal {};
+  Engine e;
+  std::vector<std::string> log;
+  Object& a = e.create("a");
+  Object& b = e.create("b");
+  Journal& ja = journalOn(a, log, "a");
+  Loud& lb = b.add<Loud>();
+  b.setActive(false);  // inactive ones are listed too: the caller decides
+  EXPECT_EQ(e.world().componentsOf<Journal>(), (std::vector<Journal*>{&ja, &lb}));
+  EXPECT_EQ(e.world().componentsOf<Loud>(), (std::vector<Loud*>{&lb}));
+  EXPECT_TRUE(e.world().componentsOf<Linker>().empty());
+
+  auto detached = e.world().createDetached("not yet live");
+  detached->add<Journal>();
+  Linker& la = a.add<Linker>();
+  Object& c = e.create("c");
+  Journal& jc = journalOn(c, log, "c");
+  Journal& ja2 = journalOn(a, log, "a2");
+  c.setParent(&a);  // hierarchy order: a (ja, ja2), c (jc), b (lb)
+  EXPECT_EQ(e.world().componentsOf<Journal>(), (std::vector<Journal*>{&ja, &ja2, &jc, &lb}));
+  EXPECT_EQ(e.world().componentsOf<Linker>(), (std::vector<Linker*>{&la}));
+
+  Object& copy = e.world().instantiate(c);
+  auto* jcopy = copy.get<Journal>();
+  e.world().keepAcrossLoads(b);
+  e.world().adopt(std::move(detached));
+  auto* jlive = e.world().findAny("not yet live")->get<Journal>();
+  e.destroy(ja);
+  EXPECT_EQ(e.world().componentsOf<Journal>(), (std::vector<Journal*>{&ja2, &jc, jcopy, jlive, &lb}));
+  e.destroy(a);
+  e.step(kFrame);  // frees what was destroyed
+  EXPECT_EQ(e.world().componentsOf<Journal>(), (std::vector<Journal*>{jcopy, jlive, &lb}));
+  EXPECT_TRUE(e.world().componentsOf<Linker>().empty());
+}
+
 TEST(Transform, ReparentKeepsWorldPlacement) {
   Engine e;
   Object& parent = e.create("parent");

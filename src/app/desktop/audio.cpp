@@ -127,39 +127,35 @@ void Audio::update(engine::World& world) {
       ++it;
     }
   }
-  world.forEach([&](engine::Object& o) {
-    for (auto& comp : o.components()) {
-      auto* a = dynamic_cast<engine::AudioSource*>(comp.get());
-      if (!a || !a->alive()) continue;
-      auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
-      Source& s = it->second;
-      if (fresh) s.playCount = 0;
-      const int volume = std::clamp(static_cast<int>(std::lround(a->volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
-      if (a->playCount() != s.playCount) {
-        s.playCount = a->playCount();
-        halt(s);
-        if (!a->clip.empty() && a->playing())
-          if (Mix_Chunk* c = chunk(a->clip.name)) {
-            const int ch = Mix_PlayChannel(-1, c, a->loop ? -1 : 0);
-            if (ch >= 0 && ch < static_cast<int>(channelOwner_.size())) {
-              channelOwner_[ch] = s.life.get();
-              s.channel = ch;
-              s.chunk = c;
-              Mix_Volume(ch, volume);
-              ++started_;
-            }
+  for (engine::AudioSource* a : world.componentsOf<engine::AudioSource>()) {
+    auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
+    Source& s = it->second;
+    if (fresh) s.playCount = 0;
+    const int volume = std::clamp(static_cast<int>(std::lround(a->volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+    if (a->playCount() != s.playCount) {
+      s.playCount = a->playCount();
+      halt(s);
+      if (!a->clip.empty() && a->playing())
+        if (Mix_Chunk* c = chunk(a->clip.name)) {
+          const int ch = Mix_PlayChannel(-1, c, a->loop ? -1 : 0);
+          if (ch >= 0 && ch < static_cast<int>(channelOwner_.size())) {
+            channelOwner_[ch] = s.life.get();
+            s.channel = ch;
+            s.chunk = c;
+            Mix_Volume(ch, volume);
+            ++started_;
           }
-      } else if (!a->playing()) {
-        // stop() cuts the sound; a clip that simply ran its length keeps its last
-        // milliseconds, which the mixer may still be playing.
-        const bool ranOut = !a->loop && !a->clip.empty() &&
-                            a->engine().now() + 1e-6 >= a->startedAt() + assets_.clipSeconds(a->clip.name);
-        if (!ranOut) halt(s);
-      } else if (ownsChannel(s)) {
-        Mix_Volume(s.channel, volume);
-      }
+        }
+    } else if (!a->playing()) {
+      // stop() cuts the sound; a clip that simply ran its length keeps its last
+      // milliseconds, which the mixer may still be playing.
+      const bool ranOut = !a->loop && !a->clip.empty() &&
+                          a->engine().now() + 1e-6 >= a->startedAt() + assets_.clipSeconds(a->clip.name);
+      if (!ranOut) halt(s);
+    } else if (ownsChannel(s)) {
+      Mix_Volume(s.channel, volume);
     }
-  });
+  }
 }
 
 void Audio::pause(bool paused) {

@@ -101,25 +101,21 @@ void ParticleLayer::step(engine::World& world, float dt) {
   // Forget systems that are gone.
   for (auto it = sims_.begin(); it != sims_.end();)
     it = it->second.life->target ? std::next(it) : sims_.erase(it);
-  world.forEach([&](engine::Object& o) {
-    for (auto& c : o.components()) {
-      auto* ps = dynamic_cast<engine::ParticleSystem*>(c.get());
-      if (!ps || !ps->alive()) continue;
-      const bool active = ps->isActiveAndEnabled();
-      auto it = sims_.find(ps->lifeline().get());
-      if (it == sims_.end()) {
-        if (!active || !ps->playing()) continue;  // nothing to show yet
-        it = sims_.emplace(ps->lifeline().get(), Entry{ps->lifeline(), ParticleSim(nextSeed_++), 0}).first;
-      }
-      if (ps->playCount() != it->second.playCount) {
-        it->second.playCount = ps->playCount();
-        it->second.sim.restart();
-      }
-      const bool emitting = active && ps->playing() && (ps->loop || ps->playTime() <= ps->duration);
-      const glm::vec3 at = o.transform().position();
-      it->second.sim.step(dt, emitting, {at.x, at.y}, EmitterSettings::of(*ps));
+  for (engine::ParticleSystem* ps : world.componentsOf<engine::ParticleSystem>()) {
+    const bool active = ps->isActiveAndEnabled();
+    auto it = sims_.find(ps->lifeline().get());
+    if (it == sims_.end()) {
+      if (!active || !ps->playing()) continue;  // nothing to show yet
+      it = sims_.emplace(ps->lifeline().get(), Entry{ps->lifeline(), ParticleSim(nextSeed_++), 0}).first;
     }
-  });
+    if (ps->playCount() != it->second.playCount) {
+      it->second.playCount = ps->playCount();
+      it->second.sim.restart();
+    }
+    const bool emitting = active && ps->playing() && (ps->loop || ps->playTime() <= ps->duration);
+    const glm::vec3 at = ps->transform().position();
+    it->second.sim.step(dt, emitting, {at.x, at.y}, EmitterSettings::of(*ps));
+  }
 }
 
 void ParticleLayer::draw(Painter& painter, SpriteCache& cache, const Projection& proj,

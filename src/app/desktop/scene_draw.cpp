@@ -112,17 +112,11 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   items_.clear();
   worldParticles_.clear();
   uint32_t seq = 0;
-  engine.world().forEach([&](engine::Object& o) {
-    if (o.components().empty() || !o.activeInHierarchy()) return;
-    for (auto& comp : o.components()) {
-      if (!comp->alive() || !comp->enabled()) continue;
-      if (auto* s = dynamic_cast<engine::SpriteRenderer*>(comp.get())) {
-        if (!s->sprite.empty() && s->color.a > 0) items_.push_back({s, s->order, seq++});
-      } else if (auto* ps = dynamic_cast<engine::ParticleSystem*>(comp.get())) {
-        if (!underCanvas(o)) worldParticles_.push_back(ps);
-      }
-    }
-  });
+  for (engine::SpriteRenderer* s : engine.world().componentsOf<engine::SpriteRenderer>())
+    if (s->enabled() && !s->sprite.empty() && s->color.a > 0 && s->object().activeInHierarchy())
+      items_.push_back({s, s->order, seq++});
+  for (engine::ParticleSystem* ps : engine.world().componentsOf<engine::ParticleSystem>())
+    if (ps->enabled() && ps->object().activeInHierarchy() && !underCanvas(ps->object())) worldParticles_.push_back(ps);
   std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
   std::vector<Item> group;

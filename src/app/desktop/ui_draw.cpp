@@ -44,9 +44,8 @@ bool outside(const std::array<glm::vec2, 4>& quad, const Projection& proj) {
 void UiDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
   elements_ = 0;
   canvases_.clear();
-  engine.world().forEach([&](engine::Object& o) {
-    if (auto* c = o.get<engine::Canvas>(); c && c->enabled() && o.activeInHierarchy()) canvases_.push_back(c);
-  });
+  for (engine::Canvas* c : engine.world().componentsOf<engine::Canvas>())
+    if (c->enabled() && c->object().activeInHierarchy()) canvases_.push_back(c);
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const engine::Canvas* a, const engine::Canvas* b) { return a->order < b->order; });
   const Projection proj = Projection::canvas(viewSize);

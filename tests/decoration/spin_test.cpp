@@ -169,7 +169,7 @@ TEST_F(Spin, ACounterClockwiseCircleTurnsTheItemAroundAndCountsNothing) {
   frameAt(0, true);
   for (int a = 10; a <= 360; a += 10) {
     frameAt(static_cast<float>(a), true);
-    if (a == 90) EXPECT_NEAR(itemAngle(), 90, 1e-2);
+    if (a == 90) { EXPECT_NEAR(itemAngle(), 90, 1e-2); }
   }
   EXPECT_NEAR(std::fabs(item->transform().localRotation().w), 1, 1e-5);  // a full turn, back at the start
   EXPECT_FLOAT_EQ(c->glPrFloatRotation, 0);

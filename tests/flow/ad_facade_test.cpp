@@ -64,7 +64,7 @@ TEST_F(AdFacadeTest, ShowBannerDisposesTheSecondaryBannerThenAsksForItsPlace) {
     if (c.asked) want.push_back(c.asked);
     EXPECT_EQ(journal, want);
     EXPECT_EQ(logs.texts(), c.asked ? Journal{} : Journal{"Default Banner"});
-    if (!c.asked) EXPECT_EQ(logs.lines.front().level, engine::LogLevel::Info);
+    if (!c.asked) { EXPECT_EQ(logs.lines.front().level, engine::LogLevel::Info); }
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(LoadingSceneTest, EachNumberLoadsItsSceneAndAsksForItsAdOnce) {
     EXPECT_EQ(requested, r.scene);
     EXPECT_EQ(journal, r.ads);
     EXPECT_EQ(lines.count(kKelno) + lines.count(kTessu), r.adLine ? 1u : 0u);
-    if (r.adLine) EXPECT_EQ(lines.count(r.adLine), 1u);
+    if (r.adLine) { EXPECT_EQ(lines.count(r.adLine), 1u); }
     EXPECT_EQ(ls.interstitialLoaded, r.adLine != nullptr);
   }
 }

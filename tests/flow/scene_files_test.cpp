@@ -87,8 +87,8 @@ TEST_F(SceneFilesTest, TitleHoldsTheIntroObjectsAndBindsItsFourButtons) {
     ASSERT_TRUE(b.target) << name;
     EXPECT_TRUE(b.target->get<salon::mainSceneScript>()) << name;
     ops.insert(b.operation);
-    if (b.operation == "playBtnFun") EXPECT_EQ(name, "playBtn");
-    if (b.operation == "rateUs" || b.operation == "moreFun") EXPECT_EQ(name, b.operation);
+    if (b.operation == "playBtnFun") { EXPECT_EQ(name, "playBtn"); }
+    if (b.operation == "rateUs" || b.operation == "moreFun") { EXPECT_EQ(name, b.operation); }
     EXPECT_TRUE(named(name).get<engine::BoxCollider>()) << name;
   }
   EXPECT_EQ(ops, (std::multiset<std::string>{"playBtnFun", "rateUs", "moreFun", "PrivacyPolicy"}));

@@ -228,7 +228,7 @@ TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
     Pixels joined;
     joined.w = 301;
     for (auto [y0, rows] : {std::pair{0, 100}, {100, 1}, {101, 250}, {351, 136}}) {
-      const Pixels band = pic.renderRows(301, 487, y0, rows, error);
+      const Pixels band = pic.renderPart(301, 487, 0, y0, 301, rows, error);
       ASSERT_EQ(band.h, rows) << name;
       joined.argb.insert(joined.argb.end(), band.argb.begin(), band.argb.end());
       joined.h += band.h;
@@ -245,8 +245,8 @@ TEST(SvgPictures, BandsOfRowsMakeTheWholePicture) {
   SvgPicture pic;
   loaded(pic, readFile(assets.spritePath("showcase/tile")));
   std::string error;
-  EXPECT_TRUE(pic.renderRows(10, 10, 10, 5, error).empty());  // past the bottom
-  EXPECT_EQ(pic.renderRows(10, 10, 8, 5, error).h, 2);        // cut at the bottom
+  EXPECT_TRUE(pic.renderPart(10, 10, 0, 10, 10, 5, error).empty());  // past the bottom
+  EXPECT_EQ(pic.renderPart(10, 10, 0, 8, 10, 5, error).h, 2);        // cut at the bottom
 }
 
 // Documents whose drawing composites (opacity on shapes and groups) have their bands drawn
@@ -280,7 +280,7 @@ TEST(SvgPictures, BandsOfADocumentThatCompositesMakeTheWholePicture) {
     Pixels joined;
     joined.w = 203;
     for (auto [y0, rows] : {std::pair{0, 77}, {77, 1}, {78, 150}, {228, 83}}) {
-      const Pixels band = pic.renderRows(203, 311, y0, rows, error);
+      const Pixels band = pic.renderPart(203, 311, 0, y0, 203, rows, error);
       ASSERT_EQ(band.h, rows) << c.what << ": " << error;
       joined.argb.insert(joined.argb.end(), band.argb.begin(), band.argb.end());
       joined.h += band.h;

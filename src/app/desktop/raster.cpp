@@ -257,10 +257,6 @@ bool SvgPicture::load(const std::string& data, std::string& error) {
 
 Pixels SvgPicture::render(int w, int h, std::string& error) const { return renderPart(w, h, 0, 0, w, h, error); }
 
-Pixels SvgPicture::renderRows(int w, int h, int y0, int rows, std::string& error) const {
-  return renderPart(w, h, 0, y0, w, rows, error);
-}
-
 Pixels SvgPicture::renderPart(int w, int h, int x0, int y0, int cols, int rows, std::string& error) const {
   if (!loaded_ || w <= 0 || h <= 0) return {};
   x0 = std::clamp(x0, 0, w);

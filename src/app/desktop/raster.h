@@ -47,11 +47,9 @@ class SvgPicture {
   double width() const { return width_; }
   double height() const { return height_; }
   Pixels render(int w, int h, std::string& error) const;
-  // Rows y0 .. y0 + rows of the w x h picture, exactly as render() would give them
-  // (bands of a big picture are made side by side). A band of a document with opacity,
-  // masks or filters is drawn with intermediate pictures of the band's size.
-  Pixels renderRows(int w, int h, int y0, int rows, std::string& error) const;
-  // The cols x rows at (x0, y0) of the w x h picture, exactly as render() would give them.
+  // The cols x rows at (x0, y0) of the w x h picture, exactly as render() would give them
+  // (bands and parts of a big picture are made side by side). A part of a document with
+  // opacity, masks or filters is drawn with intermediate pictures of the part's size.
   Pixels renderPart(int w, int h, int x0, int y0, int cols, int rows, std::string& error) const;
 
  private:

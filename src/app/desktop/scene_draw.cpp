@@ -322,10 +322,7 @@ bool SceneDrawer::ensureLayer(Layer& l, int w, int h, bool premultiplied) {
   if (targetsFailed_) return false;
   // A group that grows as it is painted keeps its textures while they are big enough.
   if (l.add && (premultiplied || l.keep) && l.premultiplied == premultiplied && roomFor(l.w, l.h, w, h)) return true;
-  for (SDL_Texture** t : {&l.add, &l.keep}) {
-    if (*t) SDL_DestroyTexture(*t);
-    *t = nullptr;
-  }
+  freeLayer(l);
   l.w = roundedUp(w);
   l.h = roundedUp(h);
   for (SDL_Texture** t : {&l.add, &l.keep}) {
@@ -336,7 +333,6 @@ bool SceneDrawer::ensureLayer(Layer& l, int w, int h, bool premultiplied) {
     }
   }
   l.premultiplied = premultiplied;
-  l.signature.clear();
   return true;
 }
 

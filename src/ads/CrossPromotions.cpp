@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/pointer.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -15,6 +16,7 @@ void CrossPromotions::onStart() {
       engine().log().error("CrossPromotions: the scene has no UI event system and no eventTemplate to make one");
     }
   }
+  gameLinks = engine().assets().linkBook().promotedGames();
   // A configuration without pictures, or with fewer links than pictures, shows nothing.
   if (dialogues.empty() || gameLinks.size() < dialogues.size()) {
     engine().log().error("CrossPromotions: " + std::to_string(dialogues.size()) + " promotion pictures and " +
@@ -29,10 +31,8 @@ void CrossPromotions::onStart() {
     engine().log().error("CrossPromotions: no promotionObject to show the promotion in");
     return;
   }
-  if (auto* image = promotionObject->get<engine::Image>())
+  if (auto* image = engine::SceneQuery(*this).part<engine::Image>(promotionObject.get()))
     image->sprite = dialogues[static_cast<size_t>(activeNumber)];
-  else
-    engine().log().error("CrossPromotions: promotionObject \"" + promotionObject->name() + "\" has no Image");
   promotionObject->setActive(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A popup for another of our games when its scene starts: a random promotion picture,
-// a button that opens that game's link and one that closes the popup.
+// a button that opens that game's link and one that closes the popup. The links are the
+// "promoted_games" of config/links.json, in the order of the pictures.
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ class CrossPromotions : public engine::Component {
  public:
   engine::Ref<engine::Object> promotionObject;  // the popup, with a UI Image for the picture
   std::vector<engine::Sprite> dialogues;        // one picture per promoted game
-  std::vector<std::string> gameLinks;           // the same games' links, in the same order
+  std::vector<std::string> gameLinks;           // the same games' links, from the links file at the start
   engine::Ref<engine::Object> eventTemplate;    // a UI event system, copied when the scene has none
   engine::Ref<engine::Canvas> PromoCanvas;
 

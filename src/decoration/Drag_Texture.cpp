@@ -4,14 +4,14 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
 glm::vec3 Drag_Texture::pointerWorldPoint() const {
-  engine::Engine& e = engine();
-  engine::Camera* camera = e.mainCamera();
+  engine::Camera* camera = engine::SceneQuery(*this).camera();
   if (!camera) return glm::vec3(0);
-  return camera->screenToWorld(e.input().pointerScreen, screenPoint.z);
+  return camera->screenToWorld(engine().input().pointerScreen, screenPoint.z);
 }
 
 void Drag_Texture::takeOverIfExpression() {

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -64,14 +65,11 @@ void Mask_Script::onTriggerEnter(engine::BoxCollider& other) {
   if (dot.tag() != Tag_String) return;
   decorationSceneScript* controller = decorationSceneScript::instance.get();
   if (!controller) return;
-  const int colour = GameManager::Instance().nailSelectedColor;
-  if (colour < 1 || colour > static_cast<int>(controller->nailsDotCollection.size())) {
-    engine().log().error("nailsDotCollection has no entry for colour " + std::to_string(colour));
-    return;
-  }
-  const engine::Sprite& sprite = controller->nailsDotCollection[colour - 1];
-  if (auto* r = dot.get<engine::SpriteRenderer>()) r->sprite = sprite;
-  if (auto* m = dot.get<engine::SpriteMask>()) m->sprite = sprite;
+  const engine::Sprite* sprite = engine::SceneQuery(*this).entry(
+      controller->nailsDotCollection, GameManager::Instance().nailSelectedColor, "decorationSceneScript.nailsDotCollection");
+  if (!sprite) return;
+  if (auto* r = dot.get<engine::SpriteRenderer>()) r->sprite = *sprite;
+  if (auto* m = dot.get<engine::SpriteMask>()) m->sprite = *sprite;
 }
 
 void Mask_Script::describe(engine::Describer& d) {

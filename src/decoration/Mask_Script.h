@@ -38,8 +38,6 @@ class Mask_Script : public engine::Component {
 
   void instantiate_fun();
 
-  glm::vec3 startAxis() const { return start_axis; }
-  glm::vec3 endAxis() const { return end_axis; }
 };
 
 }  // namespace salon

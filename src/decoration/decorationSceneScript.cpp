@@ -5,12 +5,28 @@
 
 #include "flow/GameManager.h"
 #include "platform/camera.h"
-#include "platform/collider.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
 using engine::EaseCurve;
+
+const decorationSceneScript::ItemKind decorationSceneScript::kItemKinds[kItemKindCount] = {
+    // list, number, tag, list name, panel, final at once, keeps item scale, leaves by tag
+    {&decorationSceneScript::animalMasks, &decorationSceneScript::animalMaskNumber, "animalMask", "animalMasks",
+     "Animal_Masks_Panel", false, false, false},
+    {&decorationSceneScript::patternMasks, &decorationSceneScript::patternMaskNumber, "patternMask", "patternMasks",
+     "Pattern_Masks_Panel", false, false, false},
+    {&decorationSceneScript::expressionMasks, &decorationSceneScript::expressionMaskNumber, "expressionMask",
+     "expressionMasks", "Expressions_Masks_Panel", true, false, true},
+    {&decorationSceneScript::stickersMasks, &decorationSceneScript::stickerMaskNumber, "stickerMask", "stickersMasks",
+     "Stickers_Masks_Panel", false, false, false},
+    {&decorationSceneScript::diamondsMasks, &decorationSceneScript::diamondMaskNumber, "diamondMask", "diamondsMasks",
+     "Diamonds_Masks_Panel", true, true, false},
+    {&decorationSceneScript::tatoosMasks, &decorationSceneScript::tatoosMaskNumber, "tatoosMask", "tatoosMasks",
+     "tatoos_Masks_Panel", false, false, false},
+};
 
 void decorationSceneScript::onCreate() {
   const int hand = GameManager::Instance().handIndex(engine().log(), hands.size(), "decorationSceneScript.hands");
@@ -37,7 +53,7 @@ engine::TimedSequence decorationSceneScript::intro() {
   boolCountRotations = true;
   GameManager& game = GameManager::Instance();
   game.counter = 0;
-  if (engine::Camera* camera = engine().mainCamera()) camera->aspect = 1.5f;
+  engine::SceneQuery(*this).setCameraAspect(1.5f);
   game.paintingFlag = false;
   bgIndex = 0;
   co_await engine::seconds(0.5);
@@ -61,45 +77,24 @@ void decorationSceneScript::PlaySound() {
 }
 
 glm::vec3 decorationSceneScript::pointerWorld() {
+  // Asked every frame: the intro has already said once that there is no camera.
   engine::Camera* camera = engine().mainCamera();
   if (!camera) return glm::vec3(0, kPanelStripTop, 0);  // no camera: as if in the panel strip
   return camera->screenToWorld(engine().input().pointerScreen, 0);
 }
 
-engine::Object* decorationSceneScript::named(const std::string& name) {
-  engine::Object* o = engine().find(name);
-  if (!o) engine().log().error("decorationSceneScript: no active object named \"" + name + "\"");
-  return o;
-}
-
-void decorationSceneScript::setButton(engine::Object* object, bool enabled) {
-  if (!object) return;
-  if (auto* b = object->get<engine::SpriteButton>()) b->setEnabled(enabled);
-}
-
-void decorationSceneScript::setButton(const std::string& name, bool enabled) { setButton(named(name), enabled); }
-
-void decorationSceneScript::setCollider(engine::Object* object, bool enabled) {
-  if (!object) return;
-  if (auto* c = object->get<engine::BoxCollider>()) c->setEnabled(enabled);
-}
-
-void decorationSceneScript::setCollider(const std::string& name, bool enabled) { setCollider(named(name), enabled); }
-
 void decorationSceneScript::scaleTo(const std::string& name, float scale, double time, EaseCurve ease) {
-  if (engine::Object* o = named(name)) engine().tweens().start(*o, engine::scaleTo(scale, scale, {}, time, ease));
+  engine::SceneQuery(*this).tween(name, engine::scaleTo(scale, scale, {}, time, ease));
 }
 
 void decorationSceneScript::moveLocalY(const std::string& name, float y, double time, EaseCurve ease) {
-  engine::Object* o = named(name);
-  if (!o) return;
   engine::TweenSpec spec = engine::moveTo({}, y, {}, time, ease);
   spec.local = true;
-  engine().tweens().start(*o, spec);
+  engine::SceneQuery(*this).tween(name, spec);
 }
 
 void decorationSceneScript::placeZoomedObject(const Placement& p) {
-  engine::Object* o = named("zoomed_Object");
+  engine::Object* o = engine::SceneQuery(*this).object("zoomed_Object");
   if (!o) return;
   engine::Tweens& tweens = engine().tweens();
   tweens.start(*o, engine::moveTo(p.x, p.y, {}, 1.0, EaseCurve::linear));
@@ -112,46 +107,35 @@ void decorationSceneScript::play(const engine::Ref<engine::AudioSource>& sound) 
 }
 
 void decorationSceneScript::playCallout(int index) {
-  if (auto* callout = entry(decorationSceneCallouts, index + 1, "decorationSceneCallouts")) play(*callout);
-}
-
-void decorationSceneScript::playParticle(const std::string& name) {
-  engine::Object* o = named(name);
-  if (!o) return;
-  if (auto* p = o->get<engine::ParticleSystem>())
-    p->play();
-  else
-    engine().log().error("decorationSceneScript: \"" + name + "\" has no particle system");
+  const engine::SceneQuery scene(*this);
+  if (auto* callout = scene.entry(decorationSceneCallouts, index + 1, "decorationSceneCallouts")) play(*callout);
 }
 
 bool decorationSceneScript::nailListsHave(int n) {
   // Checks every per-nail list, so that each missing entry gets its own line.
-  bool ok = entry(nailButtons, n, "nailButtons") != nullptr;
-  ok = entry(IndicatorLists, n, "IndicatorLists") != nullptr && ok;
-  ok = entry(IndicatorParticles, n, "IndicatorParticles") != nullptr && ok;
-  ok = entry(maskColliders, n, "maskColliders") != nullptr && ok;
+  const engine::SceneQuery scene(*this);
+  bool ok = scene.entry(nailButtons, n, "nailButtons") != nullptr;
+  ok = scene.entry(IndicatorLists, n, "IndicatorLists") != nullptr && ok;
+  ok = scene.entry(IndicatorParticles, n, "IndicatorParticles") != nullptr && ok;
+  ok = scene.entry(maskColliders, n, "maskColliders") != nullptr && ok;
   return ok;
 }
 
 void decorationSceneScript::collidersOffByTag(const std::string& tag) {
-  for (engine::Object* o : engine().findWithTag(tag)) setCollider(o, false);
+  const engine::SceneQuery scene(*this);
+  for (engine::Object* o : engine().findWithTag(tag)) scene.setCollider(o, false);
 }
 
 void decorationSceneScript::itemCollidersOffByTag() {
-  for (const char* tag : {"animalMask", "patternMask", "expressionMask", "stickerMask", "diamondMask", "tatoosMask"})
-    collidersOffByTag(tag);
-}
-
-void decorationSceneScript::makeFinal(std::vector<engine::Ref<engine::Object>>& list, int number,
-                                      const char* listName, const std::string& tag) {
-  if (auto* item = entry(list, number, listName); item && *item) (*item)->setTag(tag);
+  for (const ItemKind& kind : kItemKinds) collidersOffByTag(kind.tag);
 }
 
 void decorationSceneScript::giveRemainingNailsBack() {
+  const engine::SceneQuery scene(*this);
   for (auto& button : nailButtons)
     if (button && button->name() != "item") {
-      setButton(button.get(), true);
-      setCollider(button.get(), true);
+      scene.setButton(button.get(), true);
+      scene.setCollider(button.get(), true);
     }
   for (auto& indicator : IndicatorLists)
     if (indicator && indicator->name() != "item") indicator->setActive(true);
@@ -160,15 +144,16 @@ void decorationSceneScript::giveRemainingNailsBack() {
 }
 
 void decorationSceneScript::openFinalMode() {
+  const engine::SceneQuery scene(*this);
   for (const char* name : {"bgBtn", "thickBtnBtn", "handBtn", "zoomInBtn", "zoomDownBtn"})
     scaleTo(name, 0, 0.1, EaseCurve::easeOutElastic);
   play(awesomeSound);
-  setButton("zoomInBtn", false);
-  setButton("zoomDownBtn", false);
+  scene.setButton("zoomInBtn", false);
+  scene.setButton("zoomDownBtn", false);
   scaleTo("homeBtn", 1, 1.0, EaseCurve::easeOutElastic);
   // A second way out: another hand, through the hand selection.
   scaleTo("anotherHandBtn", 1, 1.0, EaseCurve::easeOutElastic);
-  playParticle("afterShower_P");
+  scene.playParticles("afterShower_P");
   scaleTo("cameraBtn", 0.55f, 1.0, EaseCurve::easeInOutElastic);
 }
 

@@ -133,6 +133,7 @@ class decorationSceneScript : public engine::Component {
   };
   // Below this world y lie the panels and buttons: the spin stands still there.
   static constexpr float kPanelStripTop = -2.19f;
+  static constexpr const char* kColoursPanel = "colorsPanel";
   static constexpr float kPanelOpenY = -275.0f;
   static constexpr float kPanelClosedY = -400.0f;
 
@@ -148,48 +149,43 @@ class decorationSceneScript : public engine::Component {
   engine::TimedSequence leaveForTitle();
   engine::TimedSequence leaveForHandSelection();
 
-  // Scene objects by name; a missing one is logged and the step skipped.
-  engine::Object* named(const std::string& name);
-  void setButton(const std::string& name, bool enabled);
-  static void setButton(engine::Object* object, bool enabled);
-  static void setCollider(engine::Object* object, bool enabled);
-  void setCollider(const std::string& name, bool enabled);
+  // The six kinds of decoration item, in panel order. The apply operations try an item of
+  // a kind on; the stage step, leaving the kind's panel, makes the choice pending final.
+  using ItemList = std::vector<engine::Ref<engine::Object>>;
+  struct ItemKind {
+    ItemList decorationSceneScript::*list;
+    int decorationSceneScript::*number;  // the item last put on, counted from 1
+    const char* tag;                      // what a final item of the kind carries
+    const char* listName;
+    const char* panel;
+    // Expressions and diamonds: tagged when chosen, copied when chosen twice in a row.
+    bool finalAtOnce;
+    // Diamonds: the list item keeps its own scale on the nail (a copy takes the nail's).
+    bool keepsItemScale;
+    // Expressions: leaving the panel forgets currentMaskNumber and switches off every
+    // collider of the tag (copies included), not those of the list.
+    bool leavesByTag;
+  };
+  enum ItemKindId { animals, patterns, expressions, stickers, diamonds, tattoos, kItemKindCount };
+  static const ItemKind kItemKinds[kItemKindCount];
+
+  void apply(ItemKindId kind, int n);
+  void tryOn(const ItemKind& kind, int n);
+  void putOnFinal(const ItemKind& kind, int n);
+  // Leaving a kind's panel: its colliders off, then the choice pending made final.
+  void leaveKind(const ItemKind& kind);
+
   void scaleTo(const std::string& name, float scale, double time, engine::EaseCurve ease);
   void moveLocalY(const std::string& name, float y, double time, engine::EaseCurve ease);
   void placeZoomedObject(const Placement& p);
   void play(const engine::Ref<engine::AudioSource>& sound);
   void playCallout(int index);
-  void playParticle(const std::string& name);
-
-  // Entry `number - 1` of a list, or null with an error line naming the list.
-  template <class T>
-  T* entry(std::vector<T>& list, int number, const char* listName);
   bool nailListsHave(int nailNumber);
-
   void collidersOffByTag(const std::string& tag);
   void itemCollidersOffByTag();
-  void makeFinal(std::vector<engine::Ref<engine::Object>>& list, int number, const char* listName,
-                 const std::string& tag);
   void giveRemainingNailsBack();
   void openFinalMode();
   glm::vec3 pointerWorld();
-
-  // The try-on of a kind of item (animals, patterns, stickers, tattoos).
-  void tryOn(std::vector<engine::Ref<engine::Object>>& list, int& numberField, const std::string& tag, int n,
-             const char* listName);
-  // Expressions and diamonds: final at once, copied when chosen twice in a row.
-  void putOnFinal(std::vector<engine::Ref<engine::Object>>& list, int& numberField, const std::string& tag, int n,
-                  const char* listName, bool listItemTakesScale);
 };
-
-template <class T>
-T* decorationSceneScript::entry(std::vector<T>& list, int number, const char* listName) {
-  if (number >= 1 && number <= static_cast<int>(list.size())) return &list[number - 1];
-  // In 64 bits: the lowest int has an index too.
-  engine().log().error(std::string("decorationSceneScript: ") + listName + " has no index " +
-                       std::to_string(static_cast<long long>(number) - 1) + " (" + std::to_string(list.size()) +
-                       " entries)");
-  return nullptr;
-}
 
 }  // namespace salon

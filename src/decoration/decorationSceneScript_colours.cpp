@@ -1,7 +1,7 @@
 // The polish colours: the panel comes in, a colour arms the brush.
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
-#include "platform/collider.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -10,30 +10,32 @@ using engine::EaseCurve;
 void decorationSceneScript::applyColorFun() { start(colourPanel()); }
 
 engine::TimedSequence decorationSceneScript::colourPanel() {
+  const engine::SceneQuery scene(*this);
   playCallout(5);
   play(clickingSound);
-  setButton("thickBtnBtn", false);
-  moveLocalY("colorsPanel", kPanelOpenY, 0.5, EaseCurve::easeOutElastic);
+  scene.setButton("thickBtnBtn", false);
+  moveLocalY(kColoursPanel, kPanelOpenY, 0.5, EaseCurve::easeOutElastic);
   scaleTo("nextBtn", 1, 1.0, EaseCurve::easeOutElastic);
-  setButton("handBtn", true);
+  scene.setButton("handBtn", true);
   co_await engine::seconds(1);
   if (decorationSceneScript* current = instance.get()) current->playCallout(2);
 }
 
 void decorationSceneScript::nailPoslishSelected(int colorNumber) {
+  const engine::SceneQuery scene(*this);
   playCallout(7);
   play(clickingSound);
   GameManager& game = GameManager::Instance();
   game.nailSelectedColor = colorNumber;
-  setCollider("brush_red", true);
+  scene.setCollider("brush_red", true);
   game.paintingFlag = true;
-  if (const engine::Sprite* dot = entry(nailsDotCollection, colorNumber, "nailsDotCollection")) {
+  if (const engine::Sprite* dot = scene.entry(nailsDotCollection, colorNumber, "nailsDotCollection")) {
     if (maskk) {
       if (auto* r = maskk->get<engine::SpriteRenderer>()) r->sprite = *dot;
       if (auto* m = maskk->get<engine::SpriteMask>()) m->sprite = *dot;
     }
   }
-  setButton("handBtn", false);
+  scene.setButton("handBtn", false);
   isDone = true;
 }
 

@@ -2,6 +2,7 @@
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/collider.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -10,15 +11,7 @@ using engine::EaseCurve;
 namespace {
 
 engine::Object* nailPlacement(decorationSceneScript& c) {
-  const int nail = GameManager::Instance().selectedNailNumber;
-  auto* entry = nail >= 1 && nail <= static_cast<int>(c.coloredNails.size()) ? &c.coloredNails[nail - 1] : nullptr;
-  if (!entry || !*entry) {
-    c.engine().log().error("decorationSceneScript: coloredNails has no index " +
-                           std::to_string(static_cast<long long>(nail) - 1) + " (" +
-                           std::to_string(c.coloredNails.size()) + " entries)");
-    return nullptr;
-  }
-  return entry->get();
+  return engine::SceneQuery(c).target(c.coloredNails, GameManager::Instance().selectedNailNumber, "coloredNails");
 }
 
 void showItem(engine::Object& item, bool shown) {
@@ -28,20 +21,29 @@ void showItem(engine::Object& item, bool shown) {
 
 }  // namespace
 
-void decorationSceneScript::tryOn(std::vector<engine::Ref<engine::Object>>& list, int& numberField,
-                                  const std::string& tag, int n, const char* listName) {
+void decorationSceneScript::apply(ItemKindId id, int n) {
+  const ItemKind& kind = kItemKinds[id];
+  if (kind.finalAtOnce)
+    putOnFinal(kind, n);
+  else
+    tryOn(kind, n);
+}
+
+void decorationSceneScript::tryOn(const ItemKind& kind, int n) {
+  const engine::SceneQuery scene(*this);
+  ItemList& list = this->*kind.list;
   playCallout(4);
   play(clickingSound);
-  numberField = n;
+  this->*kind.number = n;
   isDone = true;
   startRotateFlag = true;
-  engine::Ref<engine::Object>* chosen = entry(list, n, listName);
+  engine::Ref<engine::Object>* chosen = scene.entry(list, n, kind.listName);
   if (chosen) objectToBeRotated = *chosen;
   for (auto& item : list) {
     if (!item) continue;
-    if (item->tag() != tag)
+    if (item->tag() != kind.tag)
       if (auto* r = item->get<engine::SpriteRenderer>()) r->setEnabled(false);
-    setCollider(item.get(), false);
+    scene.setCollider(item.get(), false);
   }
   if (!chosen || !*chosen) return;
   engine::Object& item = **chosen;
@@ -53,61 +55,55 @@ void decorationSceneScript::tryOn(std::vector<engine::Ref<engine::Object>>& list
   }
 }
 
-void decorationSceneScript::putOnFinal(std::vector<engine::Ref<engine::Object>>& list, int& numberField,
-                                       const std::string& tag, int n, const char* listName, bool listItemTakesScale) {
-  engine::Ref<engine::Object>* chosen = entry(list, n, listName);
+void decorationSceneScript::putOnFinal(const ItemKind& kind, int n) {
+  const engine::SceneQuery scene(*this);
+  ItemList& list = this->*kind.list;
+  engine::Ref<engine::Object>* chosen = scene.entry(list, n, kind.listName);
   engine::Object* original = chosen ? chosen->get() : nullptr;
-  if (original) original->setTag(tag);
+  if (original) original->setTag(kind.tag);
   engine::Object* item = original;
   const bool copied = original && n == currentMaskNumber;
   if (copied) {
     engine::Object& copy = engine().instantiate(*original);
-    if (engine::Object* holder = named("zoomed_Object")) copy.setParent(holder, true);
+    if (engine::Object* holder = scene.object("zoomed_Object")) copy.setParent(holder, true);
     item = &copy;
   }
   playCallout(4);
   play(clickingSound);
-  numberField = n;
+  this->*kind.number = n;
   isDone = true;
   startRotateFlag = true;
   if (item) objectToBeRotated = item;
   for (auto& other : list)
-    if (other && other->tag() != tag) showItem(*other, false);
+    if (other && other->tag() != kind.tag) showItem(*other, false);
   if (item) {
     showItem(*item, true);
     if (engine::Object* nail = nailPlacement(*this)) {
       item->transform().setPosition(nail->transform().position());
-      if (copied || listItemTakesScale) item->transform().setLocalScale(nail->transform().localScale());
+      if (copied || !kind.keepsItemScale) item->transform().setLocalScale(nail->transform().localScale());
       item->transform().setLocalRotation(nail->transform().localRotation());
     }
   }
   currentMaskNumber = n;
 }
 
-void decorationSceneScript::applyAnimalMask(int n) { tryOn(animalMasks, animalMaskNumber, "animalMask", n, "animalMasks"); }
-void decorationSceneScript::applyPatters(int n) { tryOn(patternMasks, patternMaskNumber, "patternMask", n, "patternMasks"); }
-void decorationSceneScript::applyStickers(int n) {
-  tryOn(stickersMasks, stickerMaskNumber, "stickerMask", n, "stickersMasks");
-}
-void decorationSceneScript::applyTatoos(int n) { tryOn(tatoosMasks, tatoosMaskNumber, "tatoosMask", n, "tatoosMasks"); }
-
-void decorationSceneScript::applyExpressions(int n) {
-  putOnFinal(expressionMasks, expressionMaskNumber, "expressionMask", n, "expressionMasks", true);
-}
-
-void decorationSceneScript::applyDiamonds(int n) {
-  putOnFinal(diamondsMasks, diamondMaskNumber, "diamondMask", n, "diamondsMasks", false);
-}
+void decorationSceneScript::applyAnimalMask(int n) { apply(animals, n); }
+void decorationSceneScript::applyPatters(int n) { apply(patterns, n); }
+void decorationSceneScript::applyExpressions(int n) { apply(expressions, n); }
+void decorationSceneScript::applyStickers(int n) { apply(stickers, n); }
+void decorationSceneScript::applyDiamonds(int n) { apply(diamonds, n); }
+void decorationSceneScript::applyTatoos(int n) { apply(tattoos, n); }
 
 void decorationSceneScript::applyJewelery(int n) {
+  const engine::SceneQuery scene(*this);
   play(clickingSound);
   for (auto& item : jewelery)
     if (item)
       if (auto* r = item->get<engine::SpriteRenderer>()) r->setEnabled(false);
-  if (auto* chosen = entry(jewelery, n, "jewelery"); chosen && *chosen)
-    if (auto* r = (*chosen)->get<engine::SpriteRenderer>()) r->setEnabled(true);
+  if (engine::Object* chosen = scene.target(jewelery, n, "jewelery"))
+    if (auto* r = chosen->get<engine::SpriteRenderer>()) r->setEnabled(true);
   scaleTo("homeBtn", 1, 1.0, EaseCurve::easeOutElastic);
-  playParticle("afterShower_P");
+  scene.playParticles("afterShower_P");
   scaleTo("cameraBtn", 0.55f, 1.0, EaseCurve::easeInOutElastic);
 }
 

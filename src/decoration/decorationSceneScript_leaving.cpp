@@ -3,17 +3,17 @@
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
 using engine::EaseCurve;
 
 void decorationSceneScript::bgChangeFun() {
+  const engine::SceneQuery scene(*this);
   play(clickingSound);
-  if (const engine::Sprite* picture = entry(backGrounds, bgIndex + 1, "backGrounds")) {
-    if (engine::Object* bg = named("bg"))
-      if (auto* r = bg->get<engine::SpriteRenderer>()) r->sprite = *picture;
-  }
+  if (const engine::Sprite* picture = scene.entry(backGrounds, bgIndex + 1, "backGrounds"))
+    if (auto* r = scene.part<engine::SpriteRenderer>("bg")) r->sprite = *picture;
   ++bgIndex;
   if (bgIndex >= static_cast<int>(backGrounds.size())) bgIndex = 0;
 }
@@ -25,8 +25,7 @@ engine::TimedSequence decorationSceneScript::photoFrame() {
   scaleTo("bg", 0.9f, 0.5, EaseCurve::linear);
   co_await engine::seconds(0.6);
   play(screenShotSound);
-  if (engine::Object* frame = named("frame"))
-    if (auto* r = frame->get<engine::SpriteRenderer>()) r->setEnabled(true);
+  engine::SceneQuery(*this).setRenderer("frame", true);
   scaleTo("bg", 1, 0.5, EaseCurve::linear);
 }
 

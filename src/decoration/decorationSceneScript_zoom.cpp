@@ -2,7 +2,7 @@
 #include "decoration/Mask_Script.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
-#include "platform/collider.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -11,24 +11,19 @@ using engine::EaseCurve;
 void decorationSceneScript::nailSelectedFun(int nailNumber) { start(selection(nailNumber)); }
 
 engine::TimedSequence decorationSceneScript::selection(int n) {
+  const engine::SceneQuery scene(*this);
   // Every dot of the grid is a copy of this one.
   if (const engine::Object* dot = engine().loadTemplate("msk")) maskk = &engine().instantiate(*dot);
   play(clickingSound);
-  setButton("handBtn", true);
+  scene.setButton("handBtn", true);
   GameManager::Instance().selectedNailNumber = n;
   const bool listsHaveNail = nailListsHave(n);
   if (listsHaveNail) {
-    if (engine::Object* area = maskColliders[n - 1].get()) {
-      if (auto* paint = area->get<Mask_Script>())
-        paint->setEnabled(true);
-      else
-        engine().log().error("decorationSceneScript: maskColliders entry " + std::to_string(n - 1) +
-                             " has no Mask_Script");
-    }
+    if (auto* paint = scene.part<Mask_Script>(maskColliders[n - 1].get())) paint->setEnabled(true);
   }
   for (auto& button : nailButtons) {
-    setButton(button.get(), false);
-    setCollider(button.get(), false);
+    scene.setButton(button.get(), false);
+    scene.setCollider(button.get(), false);
   }
   for (auto& indicator : IndicatorLists)
     if (indicator) indicator->setActive(false);
@@ -41,7 +36,7 @@ engine::TimedSequence decorationSceneScript::selection(int n) {
   }
   if (n >= 1 && n <= 5) placeZoomedObject(kNailZoom[n - 1]);
   co_await engine::seconds(1);
-  setButton("thickBtnBtn", true);
+  scene.setButton("thickBtnBtn", true);
   playCallout(0);
 }
 

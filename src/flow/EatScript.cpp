@@ -5,6 +5,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -29,11 +30,8 @@ EatScript::EatScript(const EatScript& other)
 void EatScript::onCreate() { fsScript = std::make_unique<FinalScene>(engine()); }
 
 void EatScript::onPointerPress() {
-  engine::Camera* cam = engine().mainCamera();
-  if (!cam) {
-    engine().log().error("EatScript: no main camera to place the press");
-    return;
-  }
+  engine::Camera* cam = engine::SceneQuery(*this).camera();
+  if (!cam) return;
   offset = cam->screenToWorld(engine().input().pointerScreen, screenPoint.z);
   if (fsScript) fsScript->AddMask(offset.x, offset.y);
   engine().setCursorVisible(false);

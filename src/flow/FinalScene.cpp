@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -13,19 +14,14 @@ void FinalScene::onCreate() { engine_ = &engine(); }
 void FinalScene::AddMask(float x, float y) {
   if (!engine_) return;  // neither on an object nor given an engine: nowhere to work
   engine::Engine& e = *engine_;
+  const engine::SceneQuery scene(e, "FinalScene");
   e.log().info("Rect Start");
   if (y > kBottom && x < kRight && x > kLeft && y < kTop) {
-    if (engine::Object* sound = e.find("eatingsound")) {
-      if (auto* source = sound->get<engine::AudioSource>()) source->play();
-    } else {
-      e.log().error("FinalScene: the scene has no object \"eatingsound\"");
-    }
-    if (engine::Object* mask = e.find("DepthMask")) {
+    scene.playSound("eatingsound");
+    if (engine::Object* mask = scene.object("DepthMask")) {
       engine::Object& copy = e.instantiate(*mask);
       copy.transform().setPosition({x, y, 0});
       copy.transform().setRotation(glm::quat(1, 0, 0, 0));
-    } else {
-      e.log().error("FinalScene: the scene has no object \"DepthMask\"");
     }
     e.log().info("In To The Rect Start");
   }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ads/DravikAds.h"
-#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -24,10 +24,7 @@ const char* LoadingScene::sceneFor(int sceneNumber) {
 }
 
 void LoadingScene::onStart() {
-  if (engine::Camera* cam = engine().mainCamera())
-    cam->aspect = 1.5f;
-  else
-    engine().log().error("LoadingScene: no main camera");
+  engine::SceneQuery(*this).setCameraAspect(1.5f);
   if (LoadingBar)
     LoadingBar->setFillAmount(0);
   else

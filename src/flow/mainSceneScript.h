@@ -13,9 +13,6 @@ class mainSceneScript : public engine::Component {
  public:
   static inline engine::Ref<mainSceneScript> instance;
 
-  // Where the link addresses live, under the data folder.
-  static constexpr const char* kLinksFile = "config/links.json";
-
   void onCreate() override;
   void onStart() override;
 
@@ -29,8 +26,6 @@ class mainSceneScript : public engine::Component {
  private:
   engine::TimedSequence intro();
   engine::TimedSequence playSequence();
-  // The active object of that name; null, after an error line, when the scene has none.
-  engine::Object* named(const char* name);
   // Opens the address stored under `key` in the links file.
   void openLink(const char* key);
 };

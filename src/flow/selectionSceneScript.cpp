@@ -3,10 +3,10 @@
 #include "ads/DravikAds.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/scene_query.h"
 
 namespace salon {
 
@@ -16,28 +16,18 @@ void selectionSceneScript::onCreate() { instance = this; }
 
 void selectionSceneScript::onStart() { start(intro()); }
 
-engine::Object* selectionSceneScript::named(const char* name) {
-  engine::Object* o = engine().find(name);
-  if (!o) engine().log().error(std::string("selectionSceneScript: the scene has no object \"") + name + "\"");
-  return o;
-}
-
 engine::TimedSequence selectionSceneScript::intro() {
+  const engine::SceneQuery scene(*this);
   if (DravikAds* ads = DravikAds::instance.get())
     ads->ShowBanner(BannerPosition::TopLeft);
   else
-    engine().log().error("selectionSceneScript: there is no ad object to show the banner");
-  if (engine::Camera* cam = engine().mainCamera())
-    cam->aspect = 1.5f;
-  else
-    engine().log().error("selectionSceneScript: no main camera");
+    scene.error("there is no ad object to show the banner");
+  scene.setCameraAspect(1.5f);
   co_await engine::seconds(0.5);
 
-  auto& tweens = engine().tweens();
-  if (auto* next = named("next")) tweens.start(*next, engine::moveTo(3.67f, {}, {}, 1.0, EaseCurve::easeOutElastic));
-  if (auto* back = named("back")) tweens.start(*back, engine::moveTo(-3.67f, {}, {}, 1.0, EaseCurve::easeOutElastic));
-  if (auto* heading = named("SELECTION"))
-    tweens.start(*heading, engine::scaleTo(0.8f, 0.8f, {}, 1.0, EaseCurve::easeInOutElastic));
+  scene.tween("next", engine::moveTo(3.67f, {}, {}, 1.0, EaseCurve::easeOutElastic));
+  scene.tween("back", engine::moveTo(-3.67f, {}, {}, 1.0, EaseCurve::easeOutElastic));
+  scene.tween("SELECTION", engine::scaleTo(0.8f, 0.8f, {}, 1.0, EaseCurve::easeInOutElastic));
   flag = true;
 }
 
@@ -50,12 +40,11 @@ void selectionSceneScript::selectionBtnsFun(int selection) {
 }
 
 void selectionSceneScript::slide(size_t out, float outX, size_t in) {
-  if (auto* o = named("afterDryer_P")) {
-    if (auto* p = o->get<engine::ParticleSystem>()) p->play();
-  }
+  const engine::SceneQuery scene(*this);
+  scene.playParticles("afterDryer_P");
   if (scrollingSound) scrollingSound->play();
   if (myButtons.size() < 2 || !myButtons[0] || !myButtons[1]) {
-    engine().log().error("selectionSceneScript: myButtons needs its two panels");
+    scene.error("myButtons needs its two panels");
     return;
   }
   auto& tweens = engine().tweens();
@@ -64,13 +53,14 @@ void selectionSceneScript::slide(size_t out, float outX, size_t in) {
 }
 
 void selectionSceneScript::swapArrows(const char* off, const char* on) {
-  if (auto* o = named(off)) {
-    if (auto* button = o->get<engine::SpriteButton>()) button->setEnabled(false);
-    if (auto* sprite = o->get<engine::SpriteRenderer>()) sprite->color = engine::Color::white(0.5f);
+  const engine::SceneQuery scene(*this);
+  if (engine::Object* o = scene.object(off)) {
+    scene.setButton(o, false);
+    if (auto* sprite = scene.part<engine::SpriteRenderer>(o)) sprite->color = engine::Color::white(0.5f);
   }
-  if (auto* o = named(on)) {
-    if (auto* sprite = o->get<engine::SpriteRenderer>()) sprite->color = engine::Color::white(1);
-    if (auto* button = o->get<engine::SpriteButton>()) button->setEnabled(true);
+  if (engine::Object* o = scene.object(on)) {
+    if (auto* sprite = scene.part<engine::SpriteRenderer>(o)) sprite->color = engine::Color::white(1);
+    scene.setButton(o, true);
   }
 }
 

@@ -30,7 +30,6 @@ class selectionSceneScript : public engine::Component {
 
  private:
   engine::TimedSequence intro();
-  engine::Object* named(const char* name);
   // The slide both arrows share: `out` leaves for outX, `in` comes to the middle.
   void slide(size_t out, float outX, size_t in);
   // Dims and disables one arrow, lights and enables the other.

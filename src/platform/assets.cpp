@@ -33,6 +33,11 @@ Assets::Assets(std::string dataDir) : dataDir_(std::move(dataDir)) {
   clips_ = stemsIn(fs::path(dataDir_) / "assets" / "sounds", {".wav", ".ogg"});
 }
 
+const LinkBook& Assets::linkBook() const {
+  if (!linkBook_) linkBook_ = LinkBook::read(dataDir_ + "/" + LinkBook::kFile);
+  return *linkBook_;
+}
+
 std::string Assets::defaultDataDir() {
   if (const char* env = std::getenv("SALON_DATA"); env && *env) return env;
   return SALON_DATA_DIR;

@@ -1,9 +1,12 @@
 #pragma once
-// The game's data folder: scenes/, resources/ and assets/.
+// The game's data folder: scenes/, resources/, assets/ and config/links.json.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/link_book.h"
 
 namespace engine {
 
@@ -28,6 +31,10 @@ class Assets {
   // The length a WAV file's header gives, or a negative number when it is not a readable WAV.
   static double wavSeconds(const std::string& path);
 
+  // The links file, read the first time it is asked for and kept: the title's buttons and
+  // the cross promotion open what one reading found.
+  const LinkBook& linkBook() const;
+
   // Used by the build-time default: SALON_DATA (environment) or the source tree.
   static std::string defaultDataDir();
 
@@ -37,6 +44,7 @@ class Assets {
   std::set<std::string> sprites_;
   std::set<std::string> clips_;
   mutable std::map<std::string, double> clipSeconds_;
+  mutable std::optional<LinkBook> linkBook_;
 };
 
 }  // namespace engine

@@ -9,8 +9,8 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_query.h"
 #include "platform/tween.h"
-#include "washing/SceneLookup.h"
 #include "washing/washingHandScript.h"
 
 namespace salon {
@@ -22,13 +22,14 @@ SALON_COMPONENT(Drag);
 namespace {
 constexpr int kRinseThreshold = 68;
 
-AudioSource* dryingSound(Engine& e) {
+// The washing controller's drying sound; null, after an error line, when there is none.
+AudioSource* dryingSound(const SceneQuery& scene) {
   washingHandScript* controller = washingHandScript::instance.get();
   if (!controller) {
-    e.log().error("Drag: no washing scene controller for the drying sound");
+    scene.error("no washing scene controller for the drying sound");
     return nullptr;
   }
-  if (!controller->dryingSound) e.log().error("handWashingScene: the sound dryingSound is not set");
+  if (!controller->dryingSound) scene.error("the sound dryingSound is not set");
   return controller->dryingSound.get();
 }
 }  // namespace
@@ -39,11 +40,8 @@ void Drag::describe(Describer& d) {
 }
 
 bool Drag::pointerWorld(glm::vec3& out) const {
-  Camera* cam = engine().mainCamera();
-  if (!cam) {
-    engine().log().error("Drag: no main camera to follow the pointer");
-    return false;
-  }
+  Camera* cam = SceneQuery(*this).camera();
+  if (!cam) return false;
   out = cam->screenToWorld(engine().input().pointerScreen, screenPoint.z);
   return true;
 }
@@ -52,7 +50,7 @@ void Drag::onPointerPress() { start(press()); }
 
 TimedSequence Drag::press() {
   auto& gm = GameManager::Instance();
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   const glm::vec3 here = transform().position();
   gm.is_old_position = here;
   glm::vec3 pointer;
@@ -60,13 +58,13 @@ TimedSequence Drag::press() {
   ActionDownEvent.raise();
   const std::string& name = object().name();
   if (name == "dryer") {
-    if (AudioSource* sound = dryingSound(engine())) sound->play();
+    if (AudioSource* sound = dryingSound(scene)) sound->play();
     if (auto* p = object().getInChildren<ParticleSystem>()) p->play();
     co_await seconds(3);
     GameManager::Instance().dryerFlag = true;
   } else if (name == "soap") {
     scene.playSound("soapSound");
-    for (Object* spot : scene.tagged("soapMask")) scene.setCollider(*spot, true);
+    for (Object* spot : engine().findWithTag("soapMask")) scene.setCollider(spot, true);
     scene.playParticles("soaping_P");
   } else if (name == "shower") {
     scene.playParticles("shower_particl");
@@ -84,36 +82,34 @@ void Drag::onPointerDrag() {
   const std::string& name = object().name();
   if (name == "brush_red") setBrushMaskCollider(true);
   if (name == "shower") {
-    SceneLookup scene(engine());
-    Object* dirt = scene.object("dirt");
-    SpriteRenderer* dirtPicture = scene.part<SpriteRenderer>(dirt, "sprite renderer");
-    for (Object* spot : scene.tagged("soapMask")) {
-      if (auto* foam = scene.part<SpriteRenderer>(spot, "sprite renderer"))
-        SceneLookup::setWhite(*foam, foam->alpha() - 0.01f);
+    const SceneQuery scene(*this);
+    SpriteRenderer* dirt = scene.part<SpriteRenderer>("dirt");
+    for (Object* spot : engine().findWithTag("soapMask")) {
+      if (auto* foam = scene.part<SpriteRenderer>(spot)) foam->color = Color::white(foam->alpha() - 0.01f);
       // Inside the loop: the dirt fades once per foam spot.
-      if (dirtPicture) SceneLookup::setWhite(*dirtPicture, dirtPicture->alpha() - 0.1f);
+      if (dirt) dirt->color = Color::white(dirt->alpha() - 0.1f);
     }
   }
 }
 
 void Drag::onPointerRelease() {
   auto& gm = GameManager::Instance();
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   transform().setPosition(gm.is_old_position);
   ActionUpEvent.raise();
   const std::string& name = object().name();
   if (name == "dryer") {
-    if (AudioSource* sound = dryingSound(engine())) sound->stop();
+    if (AudioSource* sound = dryingSound(scene)) sound->stop();
     if (auto* p = object().getInChildren<ParticleSystem>()) p->stop();
     if (gm.dryerFlag) {
       gm.dryerFlag = false;
-      scene.move(object(), moveTo(-14.34f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      engine().tweens().start(object(), moveTo(-14.34f, {}, {}, 0.5, EaseCurve::easeOutElastic));
       scene.playParticles("afterDryer_P");
-      scene.move("nextBtnScene", moveTo(3.77f, {}, {}, 1.0, EaseCurve::easeOutElastic));
+      scene.tween("nextBtnScene", moveTo(3.77f, {}, {}, 1.0, EaseCurve::easeOutElastic));
     }
   } else if (name == "soap") {
     scene.stopSound("soapSound");
-    for (Object* spot : scene.tagged("soapMask")) scene.setCollider(*spot, false);
+    for (Object* spot : engine().findWithTag("soapMask")) scene.setCollider(spot, false);
     scene.stopParticles("soaping_P");
   } else if (name == "shower") {
     scene.stopSound("waterShower");
@@ -126,25 +122,14 @@ void Drag::onPointerRelease() {
 }
 
 void Drag::setBrushMaskCollider(bool enabled) {
+  const SceneQuery scene(*this);
   decorationSceneScript* deco = decorationSceneScript::instance.get();
   if (!deco) {
-    engine().log().error("Drag: no decoration scene controller for the brush");
+    scene.error("no decoration scene controller for the brush");
     return;
   }
   const int nail = GameManager::Instance().selectedNailNumber;
-  const auto& colliders = deco->maskColliders;
-  if (nail < 1 || static_cast<size_t>(nail) > colliders.size()) {
-    engine().log().error("Drag: decorationSceneScript.maskColliders has no entry " +
-                         std::to_string(static_cast<long long>(nail) - 1) + " (selectedNailNumber " +
-                         std::to_string(nail) + ", " + std::to_string(colliders.size()) + " entries)");
-    return;
-  }
-  Object* mask = colliders[static_cast<size_t>(nail - 1)].get();
-  if (!mask) {
-    engine().log().error("Drag: decorationSceneScript.maskColliders entry " + std::to_string(nail - 1) + " is empty");
-    return;
-  }
-  SceneLookup(engine()).setCollider(*mask, enabled);
+  scene.setCollider(scene.target(deco->maskColliders, nail, "decorationSceneScript.maskColliders"), enabled);
 }
 
 void Drag::onFrame() {
@@ -165,10 +150,10 @@ void Drag::paintingModeStep() {
 void Drag::rinseCount() {
   auto& gm = GameManager::Instance();
   if (gm.selectedTool != 3) return;
-  SceneLookup scene(engine());
-  const std::vector<Object*> spots = scene.tagged("soapMask");
+  const SceneQuery scene(*this);
+  const std::vector<Object*> spots = engine().findWithTag("soapMask");
   for (Object* spot : spots) {
-    auto* foam = scene.part<SpriteRenderer>(spot, "sprite renderer");
+    auto* foam = scene.part<SpriteRenderer>(spot);
     if (!foam) continue;
     if (foam->alpha() <= 0)
       gm.polishSpotCounter += 1;
@@ -177,7 +162,7 @@ void Drag::rinseCount() {
   }
   engine().log().info("Value: " + std::to_string(gm.polishSpotCounter));
   if (gm.polishSpotCounter < kRinseThreshold) return;
-  for (Object* spot : spots) scene.setCollider(*spot, false);
+  for (Object* spot : spots) scene.setCollider(spot, false);
   scene.stopParticles("shower_particl");
   scene.playParticles("afterShower_P");
   scene.stopParticles("soaping_P");
@@ -188,7 +173,7 @@ void Drag::rinseCount() {
   Object* shower = scene.object("shower");
   if (shower) {
     if (Drag* drag = shower->get<Drag>()) engine().destroy(*drag);
-    scene.move(*shower, moveTo(13.18f, {}, {}, 0.5, EaseCurve::easeInElastic));
+    engine().tweens().start(*shower, moveTo(13.18f, {}, {}, 0.5, EaseCurve::easeInElastic));
   }
   scene.setButton("dryer_tool", true);
 }

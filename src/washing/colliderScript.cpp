@@ -7,10 +7,10 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_query.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "washing/Drag.h"
-#include "washing/SceneLookup.h"
 #include "washing/washingHandScript.h"
 
 namespace salon {
@@ -35,21 +35,19 @@ void destroyDrag(Engine& e, Object& tool) {
 }  // namespace
 
 void colliderScript::onTriggerEnter(BoxCollider& other) {
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   Object& spot = other.object();
   const std::string& self = object().name();
   if (self == "spirit_cotton" && spot.tag() == "polishSpots") {
-    if (auto* polish = scene.part<SpriteRenderer>(&spot, "sprite renderer"))
-      SceneLookup::setWhite(*polish, polish->alpha() - 0.1f);
+    if (auto* polish = scene.part<SpriteRenderer>(&spot)) polish->color = Color::white(polish->alpha() - 0.1f);
   }
   if (self == "soap" && spot.tag() == "soapMask") {
-    if (auto* foam = scene.part<SpriteRenderer>(&spot, "sprite renderer"))
-      SceneLookup::setWhite(*foam, foam->alpha() + 0.1f);
+    if (auto* foam = scene.part<SpriteRenderer>(&spot)) foam->color = Color::white(foam->alpha() + 0.1f);
   }
   if (self == "shinner") {
     for (size_t k = 0; k < kSpots.size(); ++k) {
       if (spot.name() != kSpots[k]) continue;
-      if (auto* bar = scene.part<Image>(kBars[k], "image")) bar->setFillAmount(bar->fillAmount() - 0.1f);
+      if (auto* bar = scene.part<Image>(kBars[k])) bar->setFillAmount(bar->fillAmount() - 0.1f);
       scene.playParticles(kSparkles[k]);
     }
   }
@@ -57,7 +55,7 @@ void colliderScript::onTriggerEnter(BoxCollider& other) {
 
 void colliderScript::onTriggerLeave(BoxCollider& other) {
   if (object().name() != "shinner" || other.object().tag() != "polishSpots") return;
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   for (const char* sparkle : kSparkles) scene.stopParticles(sparkle);
 }
 
@@ -70,10 +68,10 @@ void colliderScript::onFrame() {
 void colliderScript::removerStep() {
   auto& gm = GameManager::Instance();
   if (gm.selectedTool != 1) return;
-  SceneLookup scene(engine());
-  const std::vector<Object*> spots = scene.tagged("polishSpots");
+  const SceneQuery scene(*this);
+  const std::vector<Object*> spots = engine().findWithTag("polishSpots");
   for (Object* spot : spots) {
-    auto* polish = scene.part<SpriteRenderer>(spot, "sprite renderer");
+    auto* polish = scene.part<SpriteRenderer>(spot);
     if (!polish) continue;
     if (polish->alpha() <= 0)
       gm.polishSpotCounter += 1;
@@ -81,13 +79,13 @@ void colliderScript::removerStep() {
       gm.polishSpotCounter = 0;
   }
   if (gm.polishSpotCounter < kSpotThreshold) return;
-  for (Object* spot : spots) scene.setCollider(*spot, false);
+  for (Object* spot : spots) scene.setCollider(spot, false);
   scene.playParticles("afterSpirit_P");
   gm.polishSpotCounter = 0;
   gm.selectedTool = 0;
   if (Object* pad = scene.object("spirit_cotton")) {
     destroyDrag(engine(), *pad);
-    scene.move(*pad, moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
+    engine().tweens().start(*pad, moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
   }
   scene.setButton("nailCutter", true);
 }
@@ -95,9 +93,9 @@ void colliderScript::removerStep() {
 void colliderScript::soapStep() {
   auto& gm = GameManager::Instance();
   if (gm.selectedTool != 2) return;
-  SceneLookup scene(engine());
-  for (Object* spot : scene.tagged("soapMask")) {
-    auto* foam = scene.part<SpriteRenderer>(spot, "sprite renderer");
+  const SceneQuery scene(*this);
+  for (Object* spot : engine().findWithTag("soapMask")) {
+    auto* foam = scene.part<SpriteRenderer>(spot);
     if (!foam) continue;
     if (foam->alpha() >= 0.5f)
       gm.polishSpotCounter += 1;
@@ -113,38 +111,34 @@ void colliderScript::soapStep() {
   gm.selectedTool = 0;
   if (Object* soap = scene.object("soap")) {
     destroyDrag(engine(), *soap);
-    scene.move(*soap, moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
+    engine().tweens().start(*soap, moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
   }
   scene.setButton("shower_tool", true);
   scene.setRenderer("soap_tool", true);
   if (washingHandScript* controller = washingHandScript::instance.get()) {
-    const auto& callouts = controller->washingSceneCallouts;
-    if (callouts.size() > 2)
-      scene.play(callouts[2], "washingSceneCallouts entry");
-    else
-      engine().log().error("washingHandScript.washingSceneCallouts has no entry 2 (" +
-                           std::to_string(callouts.size()) + " entries)");
+    if (auto* callout = scene.entry(controller->washingSceneCallouts, 3, "washingHandScript.washingSceneCallouts"))
+      scene.play(*callout, "washingSceneCallouts entry");
   } else {
-    engine().log().error("colliderScript: no washing scene controller for the callout");
+    scene.error("no washing scene controller for the callout");
   }
 }
 
 void colliderScript::shinerStep() {
   if (GameManager::Instance().selectedTool != 5) return;
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   for (const char* name : kBars) {
-    auto* bar = scene.part<Image>(name, "image");
+    auto* bar = scene.part<Image>(name);
     if (!bar || bar->fillAmount() > 0) return;
   }
-  if (auto* last = scene.part<Image>(kBars.back(), "image")) {
+  if (auto* last = scene.part<Image>(kBars.back())) {
     last->setEnabled(false);
     last->setFillAmount(1);
   }
   if (Object* shiner = scene.object("shinner")) destroyDrag(engine(), *shiner);
   scene.playParticles("afterShower_P");
   scene.setRenderer("shinner_tool", true);
-  scene.move("shinner", moveTo(10.18f, {}, {}, 0.5, EaseCurve::linear));
-  scene.move("nextBtn", moveTo(3.77f, {}, {}, 1.0, EaseCurve::easeOutElastic));
+  scene.tween("shinner", moveTo(10.18f, {}, {}, 0.5, EaseCurve::linear));
+  scene.tween("nextBtn", moveTo(3.77f, {}, {}, 1.0, EaseCurve::easeOutElastic));
 }
 
 }  // namespace salon

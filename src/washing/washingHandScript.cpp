@@ -5,13 +5,12 @@
 #include "ads/DravikAds.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
-#include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "platform/scene_query.h"
 #include "platform/tween.h"
 #include "washing/Drag.h"
-#include "washing/SceneLookup.h"
 
 namespace salon {
 
@@ -21,17 +20,22 @@ SALON_COMPONENT(washingHandScript);
 
 namespace {
 
-void showHand(Engine& e, const Ref<Object>& hand, const std::vector<Sprite>& pictures, const char* list) {
-  const int index = GameManager::Instance().handIndex(e.log(), pictures.size(), list);
+void showHand(const SceneQuery& scene, const Ref<Object>& hand, const std::vector<Sprite>& pictures,
+              const char* list) {
+  const int index = GameManager::Instance().handIndex(scene.engine().log(), pictures.size(), list);
   if (index < 0) return;
   if (!hand) {
-    e.log().error(std::string("handWashingScene: no hand object for ") + list);
+    scene.error(std::string("no hand object for ") + list);
     return;
   }
-  if (auto* r = hand->get<SpriteRenderer>())
-    r->sprite = pictures[static_cast<size_t>(index)];
-  else
-    e.log().error("handWashingScene: object \"" + hand->name() + "\" has no sprite renderer");
+  if (auto* r = scene.part<SpriteRenderer>(hand.get())) r->sprite = pictures[static_cast<size_t>(index)];
+}
+
+// Disables the sprite toolkit button of a tool and hides its picture.
+void retireButton(const SceneQuery& scene, const std::string& name) {
+  Object* o = scene.object(name);
+  scene.setButton(o, false);
+  if (auto* r = scene.part<SpriteRenderer>(o)) r->setEnabled(false);
 }
 
 }  // namespace
@@ -63,8 +67,9 @@ void washingHandScript::describe(Describer& d) {
 }
 
 void washingHandScript::onCreate() {
-  showHand(engine(), washingHand, handsSelection_Washing, "washingHandScript.handsSelection_Washing");
-  showHand(engine(), cleaningHand, handsSelection_Cleaning, "washingHandScript.handsSelection_Cleaning");
+  const SceneQuery scene(*this);
+  showHand(scene, washingHand, handsSelection_Washing, "washingHandScript.handsSelection_Washing");
+  showHand(scene, cleaningHand, handsSelection_Cleaning, "washingHandScript.handsSelection_Cleaning");
   auto& gm = GameManager::Instance();
   gm.dryerFlag = false;
   instance = this;
@@ -75,24 +80,19 @@ void washingHandScript::onCreate() {
 void washingHandScript::onStart() { start(intro()); }
 
 TimedSequence washingHandScript::intro() {
-  if (Camera* cam = engine().mainCamera())
-    cam->aspect = 1.5f;
-  else
-    engine().log().error("handWashingScene: no main camera");
+  const SceneQuery scene(*this);
+  scene.setCameraAspect(1.5f);
   co_await seconds(0.5);
   if (DravikAds::instance)
     DravikAds::instance->Hide_Banner();
   else
-    engine().log().error("handWashingScene: no ad facade to hide the banner");
+    scene.error("no ad facade to hide the banner");
 }
 
-void washingHandScript::playCallout(size_t index) {
-  if (index >= washingSceneCallouts.size()) {
-    engine().log().error("washingHandScript.washingSceneCallouts has no entry " + std::to_string(index) + " (" +
-                         std::to_string(washingSceneCallouts.size()) + " entries)");
-    return;
-  }
-  SceneLookup(engine()).play(washingSceneCallouts[index], "washingSceneCallouts entry");
+void washingHandScript::playCallout(int index) {
+  const SceneQuery scene(*this);
+  if (auto* callout = scene.entry(washingSceneCallouts, index + 1, "washingSceneCallouts"))
+    scene.play(*callout, "washingSceneCallouts entry");
 }
 
 // Tool buttons.
@@ -100,7 +100,7 @@ void washingHandScript::playCallout(size_t index) {
 void washingHandScript::toolKitFun(int toolNumber) { start(toolKit(toolNumber)); }
 
 TimedSequence washingHandScript::toolKit(int toolNumber) {
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   GameManager::Instance().selectedTool = toolNumber;
   scene.play(clickButton, "clickButton");
   switch (toolNumber) {
@@ -109,29 +109,29 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
       break;
     case 2:
       scene.playParticles("Hit_03 (1)");
-      scene.retireButton("soap_tool");
-      scene.move("soap", moveTo(0.29f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      retireButton(scene, "soap_tool");
+      scene.tween("soap", moveTo(0.29f, {}, {}, 0.5, EaseCurve::easeOutElastic));
       co_await seconds(0.7);
       if (Object* soap = scene.object("soap")) soap->add<Drag>();
       break;
     case 3:
-      scene.retireButton("shower_tool");
+      retireButton(scene, "shower_tool");
       scene.playParticles("Hit_03 (2)");
-      scene.move("shower", moveTo(3.62f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      scene.tween("shower", moveTo(3.62f, {}, {}, 0.5, EaseCurve::easeOutElastic));
       co_await seconds(0.7);
       if (Object* shower = scene.object("shower")) shower->add<Drag>();
       break;
     case 4:
-      scene.retireButton("nailCutter");
+      retireButton(scene, "nailCutter");
       scene.playParticles("Hit_03 (3)");
-      scene.move("nailCutterHandle",
-                 moveTo(cutterStations[0][0], cutterStations[0][1], {}, 0.5, EaseCurve::linear));
+      scene.tween("nailCutterHandle",
+                  moveTo(cutterStations[0][0], cutterStations[0][1], {}, 0.5, EaseCurve::linear));
       break;
     case 5:
-      scene.retireButton("shinner_tool");
+      retireButton(scene, "shinner_tool");
       scene.playParticles("Hit_03 (4)");
       if (Object* shiner = scene.object("shinner")) {
-        scene.move(*shiner, moveTo(0.18f, {}, {}, 0.5, EaseCurve::linear));
+        engine().tweens().start(*shiner, moveTo(0.18f, {}, {}, 0.5, EaseCurve::linear));
         shiner->add<Drag>();  // can be picked up while it still slides in
       }
       co_await seconds(0.6);
@@ -139,9 +139,9 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
         if (bar) bar->setEnabled(true);
       break;
     case 6:
-      scene.retireButton("dryer_tool");
+      retireButton(scene, "dryer_tool");
       scene.playParticles("Hit_03 (5)");
-      scene.move("dryer", moveTo(6.35f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      scene.tween("dryer", moveTo(6.35f, {}, {}, 0.5, EaseCurve::easeOutElastic));
       break;
     default:
       break;
@@ -150,28 +150,28 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
 
 // The remover bottle soaks the cotton, then the soaked pad becomes draggable.
 TimedSequence washingHandScript::polishRemover() {
-  SceneLookup scene(engine());
-  scene.retireButton("nailSpirit");
+  const SceneQuery scene(*this);
+  retireButton(scene, "nailSpirit");
   scene.playParticles("Hit_03");
-  scene.move("cotton", moveTo(0.15f, {}, {}, 0.5, EaseCurve::easeOutElastic));
-  scene.move("nailRemover", moveTo(1.36f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+  scene.tween("cotton", moveTo(0.15f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+  scene.tween("nailRemover", moveTo(1.36f, {}, {}, 0.5, EaseCurve::easeOutElastic));
   co_await seconds(0.7);
-  scene.move("nailRemover", rotateTo({}, {}, 68.87f, 1.0, EaseCurve::linear));
+  scene.tween("nailRemover", rotateTo({}, {}, 68.87f, 1.0, EaseCurve::linear));
   co_await seconds(1.0);
   scene.playParticles("spiritParticles");
   scene.play(spiritSound, "spiritSound");
   // Single precision on purpose: 20 steps, the last at alpha 0.95.
   float i = 0;
   do {
-    if (auto* pad = scene.part<SpriteRenderer>("spirit_cotton", "sprite renderer")) SceneLookup::setWhite(*pad, i);
+    if (auto* pad = scene.part<SpriteRenderer>("spirit_cotton")) pad->color = Color::white(i);
     co_await seconds(0.05);
     i += 0.05f;
   } while (!(i > 1));
   scene.setRenderer("cotton", false);
   scene.stopParticles("spiritParticles");
-  scene.move("nailRemover", rotateTo({}, {}, 0.0f, 1.0, EaseCurve::linear));
+  scene.tween("nailRemover", rotateTo({}, {}, 0.0f, 1.0, EaseCurve::linear));
   co_await seconds(1.0);
-  scene.move("nailRemover", moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
+  scene.tween("nailRemover", moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
   if (Object* pad = scene.object("spirit_cotton")) pad->add<Drag>();
   co_await seconds(0.6);
   scene.setRenderer("nailSpirit", true);
@@ -183,7 +183,7 @@ TimedSequence washingHandScript::polishRemover() {
 void washingHandScript::nailCutterBtn() { start(cut()); }
 
 TimedSequence washingHandScript::cut() {
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   scene.playParticles("starParticles");
   scene.setButton("nailCutterHandle", false);
   scene.setRenderer("nailCutterHandle", false);
@@ -194,14 +194,14 @@ TimedSequence washingHandScript::cut() {
   co_await seconds(0.5);
   if (cuttedNailCount >= 0 && cuttedNailCount < 4) {
     const auto& next = cutterStations[cuttedNailCount + 1];
-    scene.move("nailCutterHandle", moveTo(next[0], next[1], {}, 1.0, EaseCurve::linear));
+    scene.tween("nailCutterHandle", moveTo(next[0], next[1], {}, 1.0, EaseCurve::linear));
   } else if (cuttedNailCount == 4) {
-    scene.move("nailCutterHandle", moveTo(8.7f, {}, {}, 0.5, EaseCurve::easeInElastic));
+    scene.tween("nailCutterHandle", moveTo(8.7f, {}, {}, 0.5, EaseCurve::easeInElastic));
     scene.playParticles("afterSpirit_P");
     scene.setButton("shinner_tool", true);
     playCallout(5);
     scene.play(particleSound, "particleSound");
-    for (Object* spot : scene.tagged("polishSpots")) scene.setCollider(*spot, true);
+    for (Object* spot : engine().findWithTag("polishSpots")) scene.setCollider(spot, true);
     co_await seconds(0.6);
     scene.setRenderer("nailCutter", true);
   }
@@ -215,11 +215,11 @@ TimedSequence washingHandScript::cut() {
 void washingHandScript::goToNextScene() { start(switchHalves()); }
 
 TimedSequence washingHandScript::switchHalves() {
-  SceneLookup scene(engine());
+  const SceneQuery scene(*this);
   if (Object* next = scene.object("nextBtn")) next->setActive(false);
   scene.play(clickButton, "clickButton");
   Animator* animator = loadingAnimation ? loadingAnimation->get<Animator>() : nullptr;
-  if (!animator) engine().log().error("handWashingScene: loadingAnimation has no animator");
+  if (!animator) scene.error("loadingAnimation has no animator");
   if (virtualLoadingScene) virtualLoadingScene->setActive(true);
   if (animator) animator->setEnabled(true);
   co_await seconds(2.5);
@@ -234,7 +234,7 @@ TimedSequence washingHandScript::switchHalves() {
 void washingHandScript::goToNext() { start(leave()); }
 
 TimedSequence washingHandScript::leave() {
-  SceneLookup(engine()).play(clickButton, "clickButton");
+  SceneQuery(*this).play(clickButton, "clickButton");
   co_await seconds(0.3);
   engine().loadScene("LoadingScene");
   LoadingScene::SceneNumber = 3;

@@ -65,7 +65,7 @@ class washingHandScript : public engine::Component {
   engine::TimedSequence leave();
 
   // Plays washingSceneCallouts[index]; an error line when the list has no such entry.
-  void playCallout(size_t index);
+  void playCallout(int index);
 };
 
 }  // namespace salon

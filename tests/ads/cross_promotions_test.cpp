@@ -1,9 +1,13 @@
 // The cross-promotion popup: a fair pick, the link of the game shown, one event system,
 // both buttons closing it, and configurations that break its requirements.
 #include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "ads/CrossPromotions.h"
 #include "ads_fixture.h"
+#include "platform/link_book.h"
 #include "platform/pointer.h"
 #include "platform/ui.h"
 
@@ -23,8 +27,10 @@ class PromoTest : public AdsTest {
     engine::Object* popup;
     CrossPromotions* promo;
   };
-  // The popup as a scene holds it: inactive until the scene starts.
+  // The popup as a scene holds it: inactive until the scene starts. Its links are the
+  // first `links` promoted games of the links file, which an engine reads once.
   Popup addPopup(size_t pictures, size_t links) {
+    writeLinks(links);
     engine::Object& canvas = e.create("PromoCanvas");
     auto& c = canvas.add<engine::Canvas>();
     engine::Object& popup = e.create("promotionObject", &canvas);
@@ -38,17 +44,29 @@ class PromoTest : public AdsTest {
     auto& promo = ctrl.add<CrossPromotions>();
     promo.promotionObject = &popup;
     for (size_t i = 0; i < pictures; ++i) promo.dialogues.push_back(engine::Sprite{kPictures[i % 3]});
-    for (size_t i = 0; i < links; ++i) promo.gameLinks.push_back(kLinks[i % 3]);
     promo.eventTemplate = &templ;
     promo.PromoCanvas = &c;
     ctrl.setActive(true);
     return {&canvas, &popup, &promo};
+  }
+  void writeLinks(size_t links) {
+    if (written_) {
+      ASSERT_EQ(*written_, links) << "the links file is read once: one count of links per test";
+      return;
+    }
+    nlohmann::json games = nlohmann::json::array();
+    for (size_t i = 0; i < links; ++i) games.push_back(kLinks[i % 3]);
+    data.write(engine::LinkBook::kFile, nlohmann::json{{"promoted_games", games}}.dump());
+    written_ = links;
   }
   size_t eventSystems() {
     size_t n = 0;
     e.world().forEach([&](engine::Object& o) { n += o.get<engine::EventSystem>() != nullptr; });
     return n;
   }
+
+ private:
+  std::optional<size_t> written_;
 };
 
 TEST_F(PromoTest, WithOnePictureThatPromotionIsAlwaysShown) {
@@ -111,27 +129,45 @@ TEST_F(PromoTest, EitherButtonLeavesThePopupAndItsCanvasInactive) {
   }
 }
 
-TEST_F(PromoTest, ConfigurationsWithoutAPictureOrALinkForEachShowNothingAndReadNothingOutside) {
-  struct Case {
-    size_t pictures, links;
-  };
-  for (const Case c : {Case{0, 0}, Case{0, 3}, Case{3, 2}, Case{2, 0}}) {
-    SCOPED_TRACE(std::to_string(c.pictures) + " pictures, " + std::to_string(c.links) + " links");
-    logs.lines.clear();
-    Popup p = addPopup(c.pictures, c.links);
-    frames(1);
-    EXPECT_FALSE(p.popup->activeInHierarchy());
-    EXPECT_FALSE(p.canvas->activeSelf());
-    ASSERT_EQ(logs.lines.size(), 1u);
-    EXPECT_EQ(logs.lines[0].level, engine::LogLevel::Error);
-    p.promo->clickOnLink();
-    EXPECT_TRUE(e.links().opened().empty());
-    EXPECT_EQ(logs.count("CrossPromotions.clickOnLink: no promotion is shown"), 1u);
-  }
-  // More links than pictures is fine.
+struct Sizes {
+  size_t pictures, links;
+};
+void PrintTo(const Sizes& c, std::ostream* os) { *os << c.pictures << " pictures, " << c.links << " links"; }
+
+// One configuration per engine: the links file is read once.
+class PromoSizes : public PromoTest, public ::testing::WithParamInterface<Sizes> {};
+
+TEST_P(PromoSizes, WithoutAPictureOrALinkForEachShowNothingAndReadNothingOutside) {
+  const Sizes c = GetParam();
+  logs.lines.clear();
+  Popup p = addPopup(c.pictures, c.links);
+  frames(1);
+  EXPECT_FALSE(p.popup->activeInHierarchy());
+  EXPECT_FALSE(p.canvas->activeSelf());
+  ASSERT_EQ(logs.lines.size(), 1u);
+  EXPECT_EQ(logs.lines[0].level, engine::LogLevel::Error);
+  p.promo->clickOnLink();
+  EXPECT_TRUE(e.links().opened().empty());
+  EXPECT_EQ(logs.count("CrossPromotions.clickOnLink: no promotion is shown"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, PromoSizes,
+                         ::testing::Values(Sizes{0, 0}, Sizes{0, 3}, Sizes{3, 2}, Sizes{2, 0}));
+
+TEST_F(PromoTest, MoreLinksThanPicturesIsFine) {
   Popup p = addPopup(2, 3);
   frames(1);
   EXPECT_TRUE(p.popup->activeSelf());
+}
+
+TEST_F(PromoTest, ALinksListWithAnythingButAddressesGivesNoLinks) {
+  data.write(engine::LinkBook::kFile, R"({"promoted_games": ["https://example.test/one", 2, "https://example.test/three"]})");
+  engine::Object& ctrl = e.create("CrossPromotions");
+  auto& promo = ctrl.add<CrossPromotions>();
+  promo.dialogues = {engine::Sprite{kPictures[0]}, engine::Sprite{kPictures[1]}, engine::Sprite{kPictures[2]}};
+  frames(1);
+  EXPECT_TRUE(promo.gameLinks.empty()) << "a picture must never open another game's link";
+  EXPECT_EQ(promo.shown(), -1);
 }
 
 }  // namespace

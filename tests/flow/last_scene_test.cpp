@@ -129,8 +129,8 @@ TEST_F(AddMaskTest, MissingObjectsAreReportedInsideTheRectangleOnly) {
   EXPECT_EQ(logs.texts(), (std::vector<std::string>{"Rect Start", "Rect End"}));
   logs.lines.clear();
   fs.AddMask(0, -1);
-  EXPECT_EQ(logs.texts(), (std::vector<std::string>{"Rect Start", "FinalScene: the scene has no object \"eatingsound\"",
-                                                    "FinalScene: the scene has no object \"DepthMask\"",
+  EXPECT_EQ(logs.texts(), (std::vector<std::string>{"Rect Start", "FinalScene: no active object \"eatingsound\"",
+                                                    "FinalScene: no active object \"DepthMask\"",
                                                     "In To The Rect Start", "Rect End"}));
 }
 

@@ -204,4 +204,26 @@ TEST_F(SceneFilesTest, LastSceneHoldsTheFlareTheCakeAndWhatABiteNeeds) {
     EXPECT_TRUE(box->containsWorldPoint(corner)) << corner.x << ", " << corner.y;
 }
 
+// Every controller asks for its camera through the scene query: without one, each scene
+// says so in one line of its own, the title and the decoration scene alike.
+TEST_F(SceneFilesTest, ASceneWithoutItsMainCameraSaysSoInOneLine) {
+  const std::pair<const char*, const char*> scenes[] = {
+      {"LoadingScene", "LoadingScene"},         {"mainScene", "mainSceneScript"},
+      {"selectionScene", "selectionSceneScript"}, {"handWashingScene", "washingHandScript"},
+      {"decorationScene", "decorationSceneScript"},
+  };
+  for (const auto& [scene, controller] : scenes) {
+    SCOPED_TRACE(scene);
+    salon::GameManager::Instance().handSelection = 1;
+    load(scene);
+    e.destroy(*e.mainCamera());  // before the scene's first frame, when the controllers start
+    logs.lines.clear();
+    for (int i = 0; i < 30; ++i) e.step(kFrame);
+    size_t cameraLines = 0;
+    for (const auto& l : logs.lines) cameraLines += l.text.find("no main camera") != std::string::npos;
+    EXPECT_EQ(cameraLines, 1u);
+    EXPECT_EQ(logs.count(std::string(controller) + ": no main camera"), 1u);
+  }
+}
+
 }  // namespace

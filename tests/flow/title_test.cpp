@@ -1,6 +1,9 @@
 // The title: intro timing, the play sequence and the outbound links.
+#include "ads/CrossPromotions.h"
 #include "flow_fixture.h"
+#include "platform/link_book.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 using namespace flow_test;
 using salon::LoadingScene;
@@ -12,8 +15,9 @@ class TitleTest : public FlowTest {
  protected:
   TitleTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {
     data.write("scenes/LoadingScene.json", R"({"objects": []})");
-    data.write(mainSceneScript::kLinksFile, R"({"store_page": "https://store.example/app",
-      "developer_page": "https://store.example/dev", "privacy_page": "https://example.org/privacy"})");
+    data.write(engine::LinkBook::kFile, R"({"store_page": "https://store.example/app",
+      "developer_page": "https://store.example/dev", "privacy_page": "https://example.org/privacy",
+      "promoted_games": ["https://store.example/other"]})");
   }
 
   // The title's objects, then its controller.
@@ -111,32 +115,58 @@ TEST_F(TitleTest, LinksOpenTheConfiguredAddressesAndTheTitleGoesOn) {
   EXPECT_TRUE(tweening("moreFun"));
 }
 
-TEST_F(TitleTest, BadLinkSettingsOpenNothing) {
-  const std::vector<std::pair<std::string, std::string>> files{
-      {"not json", "no \"store_page\" address"},
-      {R"({"developer_page": "https://x.example"})", "no \"store_page\" address"},
-      {R"({"store_page": 12})", "no \"store_page\" address"},
-      {R"x({"store_page": "javascript:alert(1)"})x", "is not a web address"},
-      {R"({"store_page": "https://a.example/ x; rm -rf ~"})", "is not a web address"},
-  };
+TEST_F(TitleTest, TheLinksFileIsReadOnceForTheTitleAndTheCrossPromotion) {
+  mainSceneScript& title = buildTitle();
+  engine::Object& popup = e.create("promotionObject");
+  popup.add<engine::Image>();
+  popup.setActive(false);
+  auto& promo = e.create("CrossPromotions").add<salon::CrossPromotions>();
+  promo.promotionObject = &popup;
+  promo.dialogues.push_back(engine::Sprite{"dot"});
+  e.step(kFrame);  // the popup starts and reads the file
+  EXPECT_EQ(promo.gameLinks, std::vector<std::string>{"https://store.example/other"});
+  data.write(engine::LinkBook::kFile, R"({"store_page": "https://elsewhere.example/app"})");
+  title.rateUs();
+  promo.clickOnLink();
+  EXPECT_EQ(e.links().opened(), (std::vector<std::string>{"https://store.example/app", "https://store.example/other"}));
+}
+
+// One bad links file per title: the file is read once, at the first link asked for.
+struct BadLinks {
+  const char* text;
+  const char* complaint;
+};
+const BadLinks kBadLinks[] = {
+    {"not json", "no \"store_page\" address"},
+    {R"({"developer_page": "https://x.example"})", "no \"store_page\" address"},
+    {R"({"store_page": 12})", "no \"store_page\" address"},
+    {R"x({"store_page": "javascript:alert(1)"})x", "is not a web address"},
+    {R"({"store_page": "https://a.example/ x; rm -rf ~"})", "is not a web address"},
+};
+void PrintTo(const BadLinks& b, std::ostream* os) { *os << b.text; }
+
+class BadLinkSettings : public TitleTest, public ::testing::WithParamInterface<BadLinks> {};
+
+TEST_P(BadLinkSettings, OpenNothing) {
+  const auto& [text, complaint] = GetParam();
   mainSceneScript& title = buildTitle();
   e.step(kFrame);
-  for (auto& [text, complaint] : files) {
-    data.write(mainSceneScript::kLinksFile, text);
-    logs.lines.clear();
-    title.rateUs();
-    ASSERT_EQ(logs.lines.size(), 1u) << text;
-    EXPECT_EQ(logs.lines[0].level, engine::LogLevel::Error);
-    EXPECT_NE(logs.lines[0].text.find(complaint), std::string::npos) << logs.lines[0].text;
-  }
+  data.write(engine::LinkBook::kFile, text);
+  logs.lines.clear();
+  title.rateUs();
+  ASSERT_EQ(logs.lines.size(), 1u) << text;
+  EXPECT_EQ(logs.lines[0].level, engine::LogLevel::Error);
+  EXPECT_NE(logs.lines[0].text.find(complaint), std::string::npos) << logs.lines[0].text;
   EXPECT_TRUE(e.links().opened().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, BadLinkSettings, ::testing::ValuesIn(kBadLinks));
 
 TEST_F(TitleTest, MissingObjectIsReportedAndTheRestOfTheIntroRuns) {
   buildTitle(/*withHand=*/false);
   e.step(kFrame);
   runFor(2);
-  EXPECT_EQ(logs.count("mainSceneScript: the title has no object \"hand\""), 1u);
+  EXPECT_EQ(logs.count("mainSceneScript: no active object \"hand\""), 1u);
   EXPECT_TRUE(tweening("moreFun"));
 }
 

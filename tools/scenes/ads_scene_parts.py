@@ -5,7 +5,8 @@ calls it where its scene is built:
 
 - the hand selection: the "watch a video" button, the locked hand "hand_4" with its
   video badge and the "RewardedPopUp" popup;
-- the title: the cross-promotion popup of our other games (pictures and links below);
+- the title: the cross-promotion popup of our other games (pictures below; their links
+  are "promoted_games" in config/links.json, in the same order);
 - the decoration panels: locked panel buttons with their video and lock icons.
 
 Coordinates are world units (the view is 15 x 10, y up); UI canvases use the same units.
@@ -14,12 +15,12 @@ Coordinates are world units (the view is 15 x 10, y up); UI canvases use the sam
 LOCK_ICON = "common/btn_lock"
 VIDEO_ICON = "common/btn_video"
 
-# The promoted games: picture and store link, in the same order (CrossPromotions pairs
-# them by index).
-PROMOTED_GAMES = [
-    ("ads/promo_bubble_pop", "https://store.pinkpaw-studio.example/apps/pipbubble-pop"),
-    ("ads/promo_cupcake_maker", "https://store.pinkpaw-studio.example/apps/frostlet-cupcakes"),
-    ("ads/promo_pet_care", "https://store.pinkpaw-studio.example/apps/whiskerwood-pet-care"),
+# The promoted games' pictures. CrossPromotions pairs them by index with the links of
+# "promoted_games" in config/links.json, which keeps every address the game opens.
+PROMOTED_PICTURES = [
+    "ads/promo_bubble_pop",
+    "ads/promo_cupcake_maker",
+    "ads/promo_pet_care",
 ]
 
 # What a locked hand looks like while no video is ready (the scene's choice).
@@ -122,7 +123,7 @@ def selection_objects(popup_id="rewardedPop"):
 def main_objects():
     """The cross-promotion popup, beside the title's own buttons, and what drives it."""
     popup = _obj("promo", "promotionObject", (5.3, 0.75), active=False, components=[
-        _image(PROMOTED_GAMES[0][0], (2.5, 2.5)),
+        _image(PROMOTED_PICTURES[0], (2.5, 2.5)),
     ], children=[
         _obj("promoTitle", "promoTitle", (0, 1.62), [
             {"type": "Text", "text": "Try our new game!", "fontSize": 0.34, "size": [3.6, 0.6],
@@ -139,8 +140,7 @@ def main_objects():
         _obj("promoCtrl", "CrossPromotions", (0, 0), [{
             "type": "CrossPromotions",
             "promotionObject": _ref("promo"),
-            "dialogues": [p for p, _ in PROMOTED_GAMES],
-            "gameLinks": [link for _, link in PROMOTED_GAMES],
+            "dialogues": PROMOTED_PICTURES,
             "eventTemplate": _ref("eventsTemplate"),
             "PromoCanvas": _ref("promoCanvas", "Canvas"),
         }]),

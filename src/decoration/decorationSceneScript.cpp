@@ -111,16 +111,6 @@ void decorationSceneScript::playCallout(int index) {
   if (auto* callout = scene.entry(decorationSceneCallouts, index + 1, "decorationSceneCallouts")) play(*callout);
 }
 
-bool decorationSceneScript::nailListsHave(int n) {
-  // Checks every per-nail list, so that each missing entry gets its own line.
-  const engine::SceneQuery scene(*this);
-  bool ok = scene.entry(nailButtons, n, "nailButtons") != nullptr;
-  ok = scene.entry(IndicatorLists, n, "IndicatorLists") != nullptr && ok;
-  ok = scene.entry(IndicatorParticles, n, "IndicatorParticles") != nullptr && ok;
-  ok = scene.entry(maskColliders, n, "maskColliders") != nullptr && ok;
-  return ok;
-}
-
 void decorationSceneScript::collidersOffByTag(const std::string& tag) {
   const engine::SceneQuery scene(*this);
   for (engine::Object* o : engine().findWithTag(tag)) scene.setCollider(o, false);

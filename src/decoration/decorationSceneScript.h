@@ -180,7 +180,6 @@ class decorationSceneScript : public engine::Component {
   void placeZoomedObject(const Placement& p);
   void play(const engine::Ref<engine::AudioSource>& sound);
   void playCallout(int index);
-  bool nailListsHave(int nailNumber);
   void collidersOffByTag(const std::string& tag);
   void itemCollidersOffByTag();
   void giveRemainingNailsBack();

@@ -1,4 +1,6 @@
 // Choosing a nail: the hand zooms onto it; the zoom buttons resize the current item.
+#include <iterator>
+
 #include "decoration/Mask_Script.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
@@ -17,24 +19,30 @@ engine::TimedSequence decorationSceneScript::selection(int n) {
   play(clickingSound);
   scene.setButton("handBtn", true);
   GameManager::Instance().selectedNailNumber = n;
-  const bool listsHaveNail = nailListsHave(n);
+  // Every per-nail list is asked, so that each one without the nail gets its own line.
+  engine::Ref<engine::Object>* button = scene.entry(nailButtons, n, "nailButtons");
+  engine::Ref<engine::Object>* indicator = scene.entry(IndicatorLists, n, "IndicatorLists");
+  engine::Ref<engine::ParticleSystem>* particles = scene.entry(IndicatorParticles, n, "IndicatorParticles");
+  engine::Ref<engine::Object>* area = scene.entry(maskColliders, n, "maskColliders");
+  const bool listsHaveNail = button && indicator && particles && area;
+  if (listsHaveNail)
+    if (auto* paint = scene.part<Mask_Script>(area->get())) paint->setEnabled(true);
+  for (auto& other : nailButtons) {
+    scene.setButton(other.get(), false);
+    scene.setCollider(other.get(), false);
+  }
+  for (auto& other : IndicatorLists)
+    if (other) other->setActive(false);
+  for (auto& other : IndicatorParticles)
+    if (other) other->stop();
+  // Named "item": the hand view gives every nail back but the ones already chosen.
   if (listsHaveNail) {
-    if (auto* paint = scene.part<Mask_Script>(maskColliders[n - 1].get())) paint->setEnabled(true);
+    if (*indicator) (*indicator)->setName("item");
+    if (*particles) (*particles)->object().setName("item");
+    if (*button) (*button)->setName("item");
   }
-  for (auto& button : nailButtons) {
-    scene.setButton(button.get(), false);
-    scene.setCollider(button.get(), false);
-  }
-  for (auto& indicator : IndicatorLists)
-    if (indicator) indicator->setActive(false);
-  for (auto& particles : IndicatorParticles)
-    if (particles) particles->stop();
-  if (listsHaveNail) {
-    if (IndicatorLists[n - 1]) IndicatorLists[n - 1]->setName("item");
-    if (IndicatorParticles[n - 1]) IndicatorParticles[n - 1]->object().setName("item");
-    if (nailButtons[n - 1]) nailButtons[n - 1]->setName("item");
-  }
-  if (n >= 1 && n <= 5) placeZoomedObject(kNailZoom[n - 1]);
+  // The zooms are the game's own table: the lists above have said what is missing.
+  if (n >= 1 && n <= static_cast<int>(std::size(kNailZoom))) placeZoomedObject(kNailZoom[n - 1]);
   co_await engine::seconds(1);
   scene.setButton("thickBtnBtn", true);
   playCallout(0);

@@ -4,7 +4,6 @@
 
 #include "platform/engine.h"
 #include "platform/registry.h"
-#include "platform/render.h"
 #include "platform/scene_query.h"
 
 namespace salon {

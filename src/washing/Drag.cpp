@@ -5,7 +5,6 @@
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/camera.h"
-#include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"

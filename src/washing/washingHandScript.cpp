@@ -5,7 +5,6 @@
 #include "ads/DravikAds.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
-#include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/scene_query.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/runner/options.h"
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
@@ -230,8 +231,10 @@ void BM_HeadlessVisit(benchmark::State& state) {
     salon::LoadingScene::SceneNumber = 0;
     salon::app::Session session(options);
     session.output = [](const std::string&) {};
-    if (session.run() != 0) {
-      state.SkipWithError(("the visit failed: " + session.outcome().message).c_str());
+    salon::app::ScriptPlayer player(session);
+    player.loadScript(options.script);
+    if (player.run() != 0) {
+      state.SkipWithError(("the visit failed: " + player.outcome().message).c_str());
       break;
     }
     game = session.engine().now();

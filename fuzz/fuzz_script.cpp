@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/runner/script.h"
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "fuzz_support.h"
 
@@ -51,10 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.sceneDirs = {SALON_TEST_DIR "/data/scenes"};
   salon::app::Session session(options);
   session.output = [](const std::string&) {};
-  if (!session.setScript(text)) fuzzing::broken("the session refused a script that parsed");
-  for (int frame = 0; frame < kMaxFrames && session.stepScript(); ++frame) {
+  salon::app::ScriptPlayer player(session);
+  if (!player.setScript(text)) fuzzing::broken("the player refused a script that parsed");
+  for (int frame = 0; frame < kMaxFrames && player.step(); ++frame) {
   }
-  const salon::app::ScriptOutcome& out = session.outcome();
+  const salon::app::ScriptOutcome& out = player.outcome();
   fuzzing::note("ran: " + (out.message.empty() ? std::string("no message") : out.message));
   if ((out.status == salon::app::ScriptStatus::Failed || out.status == salon::app::ScriptStatus::Error) &&
       out.message.empty())

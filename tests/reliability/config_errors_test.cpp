@@ -24,6 +24,7 @@
 
 #include "app/runner/options.h"
 #include "app/runner/script.h"
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "support/temp_data.h"
 
@@ -102,7 +103,9 @@ ScenarioRun runScenario(const std::string& scriptPath, const std::string& sceneD
           done += static_cast<size_t>(n);
         }
       };
-      code = session.run();
+      ScriptPlayer player(session);
+      player.loadScript(options.script);
+      code = player.run();
     }
     _exit(code);
   }

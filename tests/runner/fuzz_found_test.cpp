@@ -1,6 +1,7 @@
 // Scripts the fuzzers found (fuzz/): each once broke the runner.
 #include <gtest/gtest.h>
 
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 
 using namespace salon::app;
@@ -36,14 +37,15 @@ TEST(FuzzFound, MoveOverMoreFramesThanALongLongHoldsKeepsMoving) {
   for (const Case& k : cases) {
     Session s(sampleScene());
     s.output = [](const std::string&) {};
-    ASSERT_TRUE(s.setScript(k.script)) << k.script;
+    ScriptPlayer p(s);
+    ASSERT_TRUE(p.setScript(k.script)) << k.script;
     const glm::vec2 start = s.engine().screenSize() * 0.5f;
     int frames = 0;
-    while (frames < kWatch && s.stepScript()) ++frames;
-    EXPECT_EQ(frames, k.frames) << k.script << ": " << s.outcome().message;
+    while (frames < kWatch && p.step()) ++frames;
+    EXPECT_EQ(frames, k.frames) << k.script << ": " << p.outcome().message;
     if (k.frames == kWatch) {
-      EXPECT_EQ(s.outcome().status, ScriptStatus::Running) << k.script;
-      EXPECT_LT(glm::length(s.pointerScreen() - start), 1.0f) << k.script;
+      EXPECT_EQ(p.outcome().status, ScriptStatus::Running) << k.script;
+      EXPECT_LT(glm::length(p.pointerScreen() - start), 1.0f) << k.script;
     }
   }
 }

@@ -1,9 +1,11 @@
-// The session that runs scenario scripts: output, outcomes, frames, pointer aim, hooks.
+// The session and the script player that runs scenario scripts on it: output, outcomes,
+// frames, pointer aim, hooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "platform/camera.h"
 #include "platform/registry.h"
@@ -100,9 +102,10 @@ class SessionTest : public ::testing::Test {
     Result r;
     Session s(o);
     watch(s, r);
-    s.setScript(script);
-    r.exitCode = s.run();
-    r.outcome = s.outcome();
+    ScriptPlayer p(s);
+    p.setScript(script);
+    r.exitCode = p.run();
+    r.outcome = p.outcome();
     return r;
   }
   Result run(const std::string& script) { return run(script, options()); }
@@ -243,8 +246,9 @@ TEST_F(SessionTest, LinesRunTheFramesTheyShould) {
     Result r;
     Session s(options());
     watch(s, r);
-    ASSERT_TRUE(s.setScript(c.script)) << c.script;
-    EXPECT_EQ(s.run(), 0) << c.script << "\n" << s.outcome().message;
+    ScriptPlayer p(s);
+    ASSERT_TRUE(p.setScript(c.script)) << c.script;
+    EXPECT_EQ(p.run(), 0) << c.script << "\n" << p.outcome().message;
     EXPECT_EQ(r.frames, c.frames) << c.script;
     EXPECT_NEAR(s.engine().now(), c.time, 1e-9) << c.script;
   }
@@ -257,8 +261,9 @@ TEST_F(SessionTest, KeysAndReachabilityReachTheEngine) {
   s.afterFrame = [&](engine::Engine& e) {
     for (auto& k : e.input().keys) keysSeen.push_back(k);
   };
-  s.setScript("reach carrier\nkey space\nwait frames 1\nkey escape");
-  EXPECT_EQ(s.run(), 0);
+  ScriptPlayer p(s);
+  p.setScript("reach carrier\nkey space\nwait frames 1\nkey escape");
+  EXPECT_EQ(p.run(), 0);
   EXPECT_EQ(keysSeen, (std::vector<std::string>{"space", "escape"}));  // each in its own frame only
   EXPECT_EQ(s.engine().reachability(), engine::Reachability::Carrier);
 }
@@ -274,8 +279,9 @@ TEST_F(SessionTest, PointerAimsAtColliderCentresUiRectanglesAndWorldPoints) {
   s.output = [](const std::string&) {};
   s.afterFrame = [&](engine::Engine& e) { path.push_back(e.input().pointerScreen); };
   // Pad sits at (-2, 0) turned by 270 degrees; its collider centre (0, 0.5) lands at (-1.5, 0).
-  ASSERT_TRUE(s.setScript("move Pad\nmove by 1 0 0.1\nmove 0 2.5\nmove Ok\n"));
-  EXPECT_EQ(s.run(), 0) << s.outcome().message;
+  ScriptPlayer p(s);
+  ASSERT_TRUE(p.setScript("move Pad\nmove by 1 0 0.1\nmove 0 2.5\nmove Ok\n"));
+  EXPECT_EQ(p.run(), 0) << p.outcome().message;
   engine::Camera* cam = s.engine().mainCamera();
   ASSERT_NE(cam, nullptr);
   ASSERT_EQ(path.size(), 9u);
@@ -302,16 +308,17 @@ TEST_F(SessionTest, RunsFrameByFrameForAWindow) {
   Session s(options());
   Result r;
   watch(s, r);
-  ASSERT_TRUE(s.setScript("wait frames 2\ncall Probe.bump\nwait frames 1\nexpect Probe.count 1\n"));
-  EXPECT_TRUE(s.stepScript());
-  EXPECT_TRUE(s.stepScript());
+  ScriptPlayer p(s);
+  ASSERT_TRUE(p.setScript("wait frames 2\ncall Probe.bump\nwait frames 1\nexpect Probe.count 1\n"));
+  EXPECT_TRUE(p.step());
+  EXPECT_TRUE(p.step());
   EXPECT_EQ(r.out.size(), 0u);
-  EXPECT_TRUE(s.stepScript());  // the bump, then one frame
+  EXPECT_TRUE(p.step());  // the bump, then one frame
   EXPECT_EQ(r.out.size(), 1u);
-  EXPECT_EQ(s.outcome().status, ScriptStatus::Running);
-  EXPECT_FALSE(s.stepScript());  // the last expect, no frame
-  EXPECT_EQ(s.outcome().status, ScriptStatus::Passed);
-  EXPECT_FALSE(s.stepScript());
+  EXPECT_EQ(p.outcome().status, ScriptStatus::Running);
+  EXPECT_FALSE(p.step());  // the last expect, no frame
+  EXPECT_EQ(p.outcome().status, ScriptStatus::Passed);
+  EXPECT_FALSE(p.step());
   EXPECT_EQ(r.frames, 3);
 }
 
@@ -325,7 +332,7 @@ TEST_F(SessionTest, TheStartSceneComesFromTheScriptThenTheOptions) {
   Result quiet;
   Session s(o);
   watch(s, quiet);
-  EXPECT_EQ(s.run(), 0);
+  EXPECT_TRUE(s.runFor(*o.runFor));
   EXPECT_EQ(quiet.frames, 30);
   EXPECT_EQ(s.engine().sceneName(), "probe");
 
@@ -334,8 +341,8 @@ TEST_F(SessionTest, TheStartSceneComesFromTheScriptThenTheOptions) {
   Result none;
   Session t(o);
   watch(t, none);
-  EXPECT_EQ(t.run(), 1);
-  EXPECT_EQ(t.outcome().message, "cannot load the scene \"LoadingScene\" (see the error line above)");
+  EXPECT_FALSE(t.runFor(*o.runFor));
+  EXPECT_EQ(t.openError(), "cannot load the scene \"LoadingScene\" (see the error line above)");
   ASSERT_EQ(none.out.size(), 1u);
   EXPECT_NE(none.out[0].find("error: scene file"), std::string::npos) << none.out[0];
 }
@@ -382,26 +389,39 @@ TEST_F(SessionTest, ADamagedStoreIsReportedOnTheOutput) {
   EXPECT_EQ(out.rfind("[t=0.000] error: store \"" + data.file("store.db") + "\" is damaged", 0), 0u) << out;
 }
 
+// The session keeps what it logged before a player came: the store's complaint, made
+// while the engine was being built, is there for the script's first line.
+TEST_F(SessionTest, APlayerSeesTheLinesLoggedBeforeIt) {
+  data.write("store.db", "this is not a database, only some words that fill the page and more words");
+  Options o = options();
+  o.store = data.file("store.db");
+  Result r = run("expect log ~\"is damaged\"\nexpect nolog ~\"is damaged\"\n", o);
+  EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+}
+
 TEST_F(SessionTest, ScreenshotLinesGoToTheHook) {
   Session s(options());
+  ScriptPlayer p(s);
   std::vector<std::string> files;
   s.output = [](const std::string&) {};
-  s.screenshot = [&](const std::string& file) -> std::string {
+  p.screenshot = [&](const std::string& file) -> std::string {
     files.push_back(file);
     return files.size() == 2 ? "disk full" : "";
   };
-  s.setScript("screenshot \"out/first shot.png\"\nwait frames 1\nscreenshot second.png\n");
-  EXPECT_EQ(s.run(), 1);
+  p.setScript("screenshot \"out/first shot.png\"\nwait frames 1\nscreenshot second.png\n");
+  EXPECT_EQ(p.run(), 1);
   EXPECT_EQ(files, (std::vector<std::string>{"out/first shot.png", "second.png"}));
-  EXPECT_EQ(s.outcome().message, "line 3: screenshot \"second.png\": disk full");
+  EXPECT_EQ(p.outcome().message, "line 3: screenshot \"second.png\": disk full");
 }
 
 TEST_F(SessionTest, ScriptFilesAndTheHeadlessExitCode) {
   Options o = options();
   o.script = data.file("missing.txt");
   Session s(o);
-  EXPECT_EQ(s.run(), 1);
-  EXPECT_EQ(s.outcome().message, "cannot read the script \"" + data.file("missing.txt") + "\"");
+  ScriptPlayer p(s);
+  EXPECT_FALSE(p.loadScript(o.script));
+  EXPECT_EQ(p.run(), 1);
+  EXPECT_EQ(p.outcome().message, "cannot read the script \"" + data.file("missing.txt") + "\"");
 
   data.write("good.txt", "call Probe.bump\nexpect Probe.count 1\n");
   data.write("bad.txt", "call Probe.bump\nexpect Probe.count 2\n");

@@ -27,7 +27,6 @@ class Audio {
   // Opens the sound device; with none, the dummy driver (silence), said in one line on
   // stderr. False only if even that fails: then every call is a no-op.
   bool open();
-  bool isOpen() const { return open_; }
   bool silent() const { return silent_; }  // playing into the dummy driver
   const std::string& driver() const { return driver_; }
 

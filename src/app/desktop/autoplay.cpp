@@ -14,10 +14,11 @@
 #include <system_error>
 #include <vector>
 
+#include "app/desktop/frame_times.h"
 #include "app/desktop/frontend.h"
 #include "app/runner/options.h"
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
-#include "flow/GameManager.h"
 #include "platform/engine.h"
 
 namespace salon::desktop {
@@ -61,6 +62,12 @@ void drawFinger(SDL_Renderer* renderer, glm::vec2 at, bool held, float scale) {
   }
 }
 
+// The finger where the script's pointer is, at the size of the view.
+void drawPointer(Frontend& frontend, const app::ScriptPlayer& script) {
+  const ViewRect& v = frontend.window().view();
+  drawFinger(frontend.window().renderer(), script.pointerScreen(), script.pointerHeld(), static_cast<float>(v.h) / 800.f);
+}
+
 // The drawn view, read back into memory (opaque: the window's alpha means nothing).
 Picture capture(SDL_Renderer* renderer, std::string& error) {
   SDL_Rect view{};
@@ -86,8 +93,8 @@ Picture capture(SDL_Renderer* renderer, std::string& error) {
 // the child leaves it, with everything it did still in view), else its last frame.
 class Album {
  public:
-  Album(Frontend& frontend, app::Session& session, fs::path folder)
-      : frontend_(frontend), session_(session), folder_(std::move(folder)) {}
+  Album(Frontend& frontend, app::ScriptPlayer& script, fs::path folder)
+      : frontend_(frontend), script_(script), folder_(std::move(folder)) {}
 
   bool enabled() const { return !folder_.empty(); }
   const fs::path& folder() const { return folder_; }
@@ -95,7 +102,7 @@ class Album {
 
   void afterFrame(engine::Engine& e) {
     if (!enabled()) return;
-    const bool held = session_.pointerHeld();
+    const bool held = script_.pointerHeld();
     if (held && !wasHeld_) kept_ = snap();
     wasHeld_ = held;
     if (!e.pendingScene().empty()) write(e.sceneName());
@@ -108,9 +115,7 @@ class Album {
  private:
   Picture snap() {
     frontend_.drawSettled();  // the real pictures, not stand-ins for those still being made
-    const ViewRect& v = frontend_.window().view();
-    if (session_.pointerHeld())
-      drawFinger(frontend_.window().renderer(), session_.pointerScreen(), true, static_cast<float>(v.h) / 800.f);
+    if (script_.pointerHeld()) drawPointer(frontend_, script_);
     std::string error;
     Picture p = capture(frontend_.window().renderer(), error);
     if (!p) std::fprintf(stderr, "nail-salon: autoplay: %s\n", error.c_str());
@@ -128,11 +133,11 @@ class Album {
       return;
     }
     ++written_;
-    std::fprintf(stderr, "nail-salon: [t=%.3f] %s\n", session_.engine().now(), path.string().c_str());
+    std::fprintf(stderr, "nail-salon: [t=%.3f] %s\n", script_.session().engine().now(), path.string().c_str());
   }
 
   Frontend& frontend_;
-  app::Session& session_;
+  app::ScriptPlayer& script_;
   fs::path folder_;
   Picture kept_;
   bool wasHeld_ = false;
@@ -141,22 +146,12 @@ class Album {
 
 // Frame times of an unpaced run, all of them and those in which the child paints.
 struct Timings {
-  std::vector<double> all, painting;
-  static double mean(const std::vector<double>& v) {
-    double t = 0;
-    for (double x : v) t += x;
-    return v.empty() ? 0 : t / static_cast<double>(v.size());
-  }
-  static double pick(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
-  }
+  FrameTimes all, painting;
   void print() const {
-    std::printf("bench: visit frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", all.size(), mean(all), pick(all, 0.95),
-                pick(all, 1.0));
-    std::printf("bench: painting frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", painting.size(), mean(painting),
-                pick(painting, 0.95), pick(painting, 1.0));
+    std::printf("bench: visit frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", all.ms.size(), all.mean(),
+                all.pick(0.95), all.pick(1.0));
+    std::printf("bench: painting frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", painting.ms.size(),
+                painting.mean(), painting.pick(0.95), painting.pick(1.0));
   }
 };
 
@@ -182,105 +177,95 @@ bool pictureFolder(const app::Options& options, bool offscreen, fs::path& out) {
   return true;
 }
 
-}  // namespace
+// How a visit in the window stopped: at the end of the script, at the last frame timed,
+// or with the window closed.
+enum class Ending { Played, Stopped, Closed };
 
-int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& options, bool offscreen) {
-  engine::Engine& engine = session.engine();
-  fs::path folder;
-  if (!pictureFolder(options, offscreen, folder)) return 1;
-  Album album(frontend, session, folder);
-  // Offscreen the log goes to a file beside the pictures; in the window to stdout, as usual.
-  std::ofstream logFile;
-  if (offscreen && album.enabled()) {
-    logFile.open(folder / "visit.log");
-    session.output = [&](const std::string& line) { logFile << line << '\n'; };
-    std::fprintf(stderr, "nail-salon: playing the visit %s offscreen; pictures go to %s\n", options.script.c_str(),
-                 folder.string().c_str());
+Ending playOffscreen(app::ScriptPlayer& script, Frontend& frontend) {
+  while (script.step()) frontend.pump(false);
+  return Ending::Played;
+}
+
+// Unpaced: every frame drawn and presented as soon as the last one is, and timed.
+Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, const Visit& visit) {
+  engine::Engine& engine = script.session().engine();
+  Timings timings;
+  bool running = true, closed = false;
+  for (int i = 0; running && i < frames; ++i) {
+    const Clock::time_point t = Clock::now();
+    if (!frontend.pump(false)) {
+      closed = true;
+      break;
+    }
+    running = script.step();
+    frontend.present();  // the frame before, made while this step ran
+    frontend.draw();
+    drawPointer(frontend, script);
+    frontend.submit();
+    if (i == 0) frontend.openAudio();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    if (i == 0) continue;  // the first frame makes the first pictures
+    timings.all.ms.push_back(ms);
+    if (script.pointerHeld() && visit.painting && visit.painting(engine)) timings.painting.ms.push_back(ms);
   }
-  auto stepAfter = session.afterFrame;
-  session.afterFrame = [&](engine::Engine& e) {
-    if (stepAfter) stepAfter(e);
-    album.afterFrame(e);
-  };
-  if (!session.open()) {
-    std::fprintf(stderr, "%s\n", session.outcome().message.c_str());
+  timings.print();
+  return closed ? Ending::Closed : running ? Ending::Stopped : Ending::Played;
+}
+
+// At the pace of real time, at the script's frame duration.
+Ending playPaced(app::ScriptPlayer& script, Frontend& frontend) {
+  const Clock::time_point start = Clock::now();
+  long long ran = 0;  // frames behind us, counted from `start` at the script's frame duration
+  double origin = 0;  // seconds of the clock at which `ran` was last rebased
+  bool running = true, first = true;
+  while (running) {
+    if (!frontend.pump(false)) return Ending::Closed;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    long long due = static_cast<long long>((elapsed - origin) / script.frameDuration());
+    if (due - ran > kMaxCatchUp) {  // a stall: carry on from here, not from where we were
+      origin = elapsed;
+      ran = 0;
+      due = 1;
+    }
+    if (due <= ran) {
+      SDL_Delay(1);
+      continue;
+    }
+    while (ran < due && running) {
+      running = script.step();
+      ++ran;
+    }
+    frontend.present();
+    frontend.draw();
+    drawPointer(frontend, script);
+    frontend.submit();
+    if (first) frontend.openAudio();
+    first = false;
+  }
+  return Ending::Played;
+}
+
+// Opens the visit, plays it and says how it went.
+int playVisit(app::ScriptPlayer& script, Frontend& frontend, const app::Options& options, bool offscreen,
+              const Visit& visit, Album& album) {
+  if (!script.open()) {
+    app::printProblem(script.outcome().message);
     return 1;
   }
-
-  bool closed = false;
-  if (offscreen) {
-    while (session.stepScript()) frontend.pump(false);
-  } else if (options.benchFrames > 0) {
-    // Unpaced: every frame drawn and presented as soon as the last one is, and timed.
-    Timings timings;
-    SDL_Renderer* renderer = frontend.window().renderer();
-    bool running = true;
-    for (int i = 0; running && i < options.benchFrames; ++i) {
-      const Clock::time_point t = Clock::now();
-      if (!frontend.pump(false)) {
-        closed = true;
-        break;
-      }
-      running = session.stepScript();
-      frontend.present();  // the frame before, made while this step ran
-      frontend.draw();
-      const ViewRect& v = frontend.window().view();
-      drawFinger(renderer, session.pointerScreen(), session.pointerHeld(), static_cast<float>(v.h) / 800.f);
-      frontend.submit();
-      if (i == 0) frontend.openAudio();
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-      if (i == 0) continue;  // the first frame makes the first pictures
-      timings.all.push_back(ms);
-      if (session.pointerHeld() && GameManager::Instance().paintingFlag && engine.sceneName() == "decorationScene")
-        timings.painting.push_back(ms);
-    }
-    timings.print();
-    if (running && !closed) {
-      std::fprintf(stderr, "nail-salon: stopped after %d frames, %.1f s into the visit\n", options.benchFrames, engine.now());
-      return 0;
-    }
-  } else {
-    SDL_Renderer* renderer = frontend.window().renderer();
-    const Clock::time_point start = Clock::now();
-    long long ran = 0;  // frames behind us, counted from `start` at the session's frame duration
-    double origin = 0;  // seconds of the clock at which `ran` was last rebased
-    bool running = true, first = true;
-    while (running) {
-      if (!frontend.pump(false)) {
-        closed = true;
-        break;
-      }
-      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-      long long due = static_cast<long long>((elapsed - origin) / session.frameDuration());
-      if (due - ran > kMaxCatchUp) {  // a stall: carry on from here, not from where we were
-        origin = elapsed;
-        ran = 0;
-        due = 1;
-      }
-      if (due <= ran) {
-        SDL_Delay(1);
-        continue;
-      }
-      while (ran < due && running) {
-        running = session.stepScript();
-        ++ran;
-      }
-      frontend.present();
-      frontend.draw();
-      const ViewRect& v = frontend.window().view();
-      drawFinger(renderer, session.pointerScreen(), session.pointerHeld(), static_cast<float>(v.h) / 800.f);
-      frontend.submit();
-      if (first) frontend.openAudio();
-      first = false;
-    }
+  engine::Engine& engine = script.session().engine();
+  const Ending ending = offscreen                ? playOffscreen(script, frontend)
+                        : options.benchFrames > 0 ? playTimed(script, frontend, options.benchFrames, visit)
+                                                  : playPaced(script, frontend);
+  if (ending == Ending::Stopped) {
+    std::fprintf(stderr, "nail-salon: stopped after %d frames, %.1f s into the visit\n", options.benchFrames, engine.now());
+    return 0;
   }
-
-  if (!closed) frontend.present();  // the last frame drawn
-  const app::ScriptOutcome& outcome = session.outcome();
-  if (closed) {
+  if (ending == Ending::Closed) {
     std::fprintf(stderr, "nail-salon: the window was closed at %.1f s of the visit\n", engine.now());
     return 0;
   }
+  frontend.present();  // the last frame drawn
+  const app::ScriptOutcome& outcome = script.outcome();
   if (outcome.exitCode() != 0) {
     std::fflush(stdout);
     std::fprintf(stderr, "nail-salon: the visit went wrong at %.1f s: %s\n", engine.now(), outcome.message.c_str());
@@ -290,10 +275,37 @@ int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& o
   album.finish(engine);
   if (album.enabled())
     std::fprintf(stderr, "nail-salon: the visit is over after %.1f s of game time; %d pictures in %s\n", engine.now(),
-                 album.written(), folder.string().c_str());
+                 album.written(), album.folder().string().c_str());
   else
     std::fprintf(stderr, "nail-salon: the visit is over after %.1f s of game time\n", engine.now());
   return 0;
+}
+
+}  // namespace
+
+int runAutoplay(app::ScriptPlayer& script, Frontend& frontend, const app::Options& options, bool offscreen,
+                const Visit& visit) {
+  app::Session& session = script.session();
+  fs::path folder;
+  if (!pictureFolder(options, offscreen, folder)) return 1;
+  Album album(frontend, script, folder);
+  // Offscreen the log goes to a file beside the pictures; in the window to stdout, as usual.
+  if (offscreen && album.enabled()) {
+    // Kept by the output itself: the session may still log after the visit.
+    auto logFile = std::make_shared<std::ofstream>(folder / "visit.log");
+    session.output = [logFile](const std::string& line) { *logFile << line << '\n'; };
+    std::fprintf(stderr, "nail-salon: playing the visit %s offscreen; pictures go to %s\n", options.script.c_str(),
+                 folder.string().c_str());
+  }
+  // The album sees every frame of the visit, and only those.
+  const auto before = session.afterFrame;
+  session.afterFrame = [&](engine::Engine& e) {
+    if (before) before(e);
+    album.afterFrame(e);
+  };
+  const int code = playVisit(script, frontend, options, offscreen, visit, album);
+  session.afterFrame = before;
+  return code;
 }
 
 }  // namespace salon::desktop

@@ -2,10 +2,14 @@
 // --autoplay: the game plays a visit by itself. In a window it goes at the pace of real
 // time and shows the pointer, so that someone can watch it; offscreen it goes as fast as
 // it can and keeps a picture of every scene it passes through.
-#include <string>
+#include <functional>
+
+namespace engine {
+class Engine;
+}
 
 namespace salon::app {
-class Session;
+class ScriptPlayer;
 struct Options;
 }  // namespace salon::app
 
@@ -13,10 +17,18 @@ namespace salon::desktop {
 
 class Frontend;
 
-// Plays the session's script. `offscreen`: no pacing, nothing presented. Pictures go to
+// What autoplay is told about the game it plays.
+struct Visit {
+  // True in a frame in which the child paints (with the pointer held): --bench-frames
+  // times those frames apart.
+  std::function<bool(engine::Engine&)> painting;
+};
+
+// Plays the script: the visit. `offscreen`: no pacing, nothing presented. Pictures go to
 // --shots DIR (offscreen without it: a new folder under the system's temporary folder).
 // In a window with --bench-frames N: up to N frames, unpaced, each drawn and timed.
 // Returns the exit code.
-int runAutoplay(app::Session& session, Frontend& frontend, const app::Options& options, bool offscreen);
+int runAutoplay(app::ScriptPlayer& script, Frontend& frontend, const app::Options& options, bool offscreen,
+                const Visit& visit);
 
 }  // namespace salon::desktop

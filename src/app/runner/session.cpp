@@ -1,278 +1,26 @@
 #include "app/runner/session.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "platform/camera.h"
-#include "platform/codecs.h"
-#include "platform/collider.h"
-#include "platform/pointer.h"
-#include "platform/reflect.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "app/runner/script.h"
 #include "platform/store.h"
-#include "platform/ui.h"
 
 namespace salon::app {
 
-namespace {
-
-constexpr double kTolerance = 0.001;
-constexpr double kTimeTolerance = 1e-6;
-
-std::string quote(const std::string& s) { return quoted(s); }
-
-std::string stamp(double t) {
+std::string stamp(double seconds) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "[t=%.3f]", t);
+  std::snprintf(buf, sizeof buf, "[t=%.3f]", seconds);
   return buf;
 }
 
-// A value read from an object or a field, with how to compare it.
-struct Seen {
-  enum class Kind { Number, Angle, Flag, Text } kind = Kind::Text;
-  double number = 0;
-  bool flag = false;
-  std::string text;
-
-  static Seen num(double v, Kind k = Kind::Number) { return {k, v, false, {}}; }
-  static Seen yes(bool v) { return {Kind::Flag, 0, v, {}}; }
-  static Seen str(std::string s) { return {Kind::Text, 0, false, std::move(s)}; }
-  std::string show() const {
-    switch (kind) {
-      case Kind::Number:
-      case Kind::Angle: return engine::codec::formatNumber(number);
-      case Kind::Flag: return flag ? "true" : "false";
-      case Kind::Text: return asWord(text);
-    }
-    return text;
-  }
-};
-
-// Compares `expected` (script text) with `seen`; an expected value of the wrong kind is a script error.
-std::string matches(const Seen& seen, const std::string& expected, bool& same) {
-  switch (seen.kind) {
-    case Seen::Kind::Number:
-    case Seen::Kind::Angle: {
-      double v = 0;
-      if (auto err = engine::codec::parseNumber(expected, v); !err.empty()) return err;
-      double d = std::abs(v - seen.number);
-      if (seen.kind == Seen::Kind::Angle) {
-        d = std::fmod(d, 360.0);
-        d = std::min(d, 360.0 - d);
-      }
-      same = d <= kTolerance;
-      return {};
-    }
-    case Seen::Kind::Flag: {
-      bool v = false;
-      if (auto err = engine::codec::parseBool(expected, v); !err.empty()) return err;
-      same = v == seen.flag;
-      return {};
-    }
-    case Seen::Kind::Text: same = expected == seen.text; return {};
-  }
-  return {};
+void printProblem(const std::string& message) {
+  if (message.empty()) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// JSON values compared with the number tolerance (vectors, colours, lists of numbers).
-bool jsonClose(const nlohmann::json& a, const nlohmann::json& b) {
-  if (a.is_number() && b.is_number()) {
-    const double x = a.get<double>(), y = b.get<double>();
-    // formatNumber shows six significant digits: allow for that on large values.
-    return std::abs(x - y) <= kTolerance + 1e-5 * std::abs(y);
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (!jsonClose(a[i], b[i])) return false;
-    return true;
-  }
-  return a == b;
-}
-
-std::string withoutSpaces(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ' && c != '\t') out += c;
-  return out;
-}
-
-bool isTextual(const engine::FieldCodec& codec) {
-  const std::string kind = codec.typeName;
-  return kind == "string" || kind == "enum" || kind == "sprite" || kind == "clip" || kind == "reference";
-}
-
-// Compares a field's text (codec toText) with the expected text, by the field's kind.
-std::string fieldMatches(const engine::FieldCodec& codec, const std::string& seen, const std::string& expected,
-                         bool& same) {
-  const std::string kind = codec.typeName;
-  if (kind == "bool") {
-    bool v = false, s = false;
-    if (auto err = engine::codec::parseBool(expected, v); !err.empty()) return err;
-    engine::codec::parseBool(seen, s);
-    same = v == s;
-    return {};
-  }
-  if (kind == "number" || kind == "int") {
-    double v = 0, s = 0;
-    if (auto err = engine::codec::parseNumber(expected, v); !err.empty()) return err;
-    engine::codec::parseNumber(seen, s);
-    same = std::abs(v - s) <= kTolerance + 1e-5 * std::abs(v);
-    return {};
-  }
-  if (isTextual(codec)) {
-    same = seen == expected;
-    return {};
-  }
-  // Vectors, colours, lists, bindings: as JSON when both sides are, else as text.
-  auto a = nlohmann::json::parse(seen, nullptr, false);
-  auto b = nlohmann::json::parse(expected, nullptr, false);
-  if (!a.is_discarded() && !b.is_discarded()) same = jsonClose(a, b);
-  else same = withoutSpaces(seen) == withoutSpaces(expected);
-  return {};
-}
-
-// Reads NAME.PROP; empty on success, else what the object lacks.
-std::string readProperty(engine::Object& o, const std::string& prop, Seen& out) {
-  using namespace engine;
-  const Transform& t = o.transform();
-  auto lacks = [&](const char* what) { return "no " + std::string(what) + " on " + quote(o.name()); };
-  if (prop == "active") out = Seen::yes(o.activeInHierarchy());
-  else if (prop == "x") out = Seen::num(t.position().x);
-  else if (prop == "y") out = Seen::num(t.position().y);
-  else if (prop == "z") out = Seen::num(t.position().z);
-  else if (prop == "lx") out = Seen::num(t.localPosition().x);
-  else if (prop == "ly") out = Seen::num(t.localPosition().y);
-  else if (prop == "lz") out = Seen::num(t.localPosition().z);
-  else if (prop == "sx") out = Seen::num(t.localScale().x);
-  else if (prop == "sy") out = Seen::num(t.localScale().y);
-  else if (prop == "rz") out = Seen::num(t.localEulerAngles().z, Seen::Kind::Angle);
-  else if (prop == "tag") out = Seen::str(o.tag());
-  else if (prop == "alpha") {
-    if (auto* r = o.get<SpriteRenderer>()) out = Seen::num(r->color.a);
-    else if (auto* i = o.get<Image>()) out = Seen::num(i->color.a);
-    else if (auto* x = o.get<Text>()) out = Seen::num(x->color.a);
-    else return lacks("SpriteRenderer, Image or Text");
-  } else if (prop == "sprite") {
-    const Sprite* s = nullptr;
-    if (auto* r = o.get<SpriteRenderer>()) s = &r->sprite;
-    else if (auto* i = o.get<Image>()) s = &i->sprite;
-    else return lacks("SpriteRenderer or Image");
-    out = Seen::str(s->empty() ? "none" : s->name);
-  } else if (prop == "renderer") {
-    if (auto* r = o.get<SpriteRenderer>()) out = Seen::yes(r->enabled());
-    else if (auto* i = o.get<Image>()) out = Seen::yes(i->enabled());
-    else return lacks("SpriteRenderer or Image");
-  } else if (prop == "collider") {
-    auto* c = o.get<BoxCollider>();
-    if (!c) return lacks("BoxCollider");
-    out = Seen::yes(c->enabled());
-  } else if (prop == "button") {
-    auto* b = o.get<SpriteButton>();
-    if (!b) return lacks("SpriteButton");
-    out = Seen::yes(b->enabled());
-  } else if (prop == "interactable") {
-    auto* b = o.get<Button>();
-    if (!b) return lacks("Button");
-    out = Seen::yes(b->interactable);
-  } else if (prop == "fill") {
-    auto* i = o.get<Image>();
-    if (!i) return lacks("Image");
-    out = Seen::num(i->fillAmount());
-  } else if (prop == "text") {
-    auto* x = o.get<Text>();
-    if (!x) return lacks("Text");
-    out = Seen::str(x->text);
-  } else if (prop == "playing") {
-    if (auto* a = o.get<AudioSource>()) out = Seen::yes(a->playing());
-    else if (auto* p = o.get<ParticleSystem>()) out = Seen::yes(p->playing());
-    else return lacks("AudioSource or ParticleSystem");
-  } else {
-    return "unknown property " + quote(prop);
-  }
-  return {};
-}
-
-// Field values written by scripts name objects of the scene.
-class ScriptValues : public engine::ValueContext {
- public:
-  explicit ScriptValues(engine::Engine& e) : e_(e) {}
-  engine::Object* objectById(const std::string& id) override { return objectByName(id); }
-  engine::Object* objectByName(const std::string& name) override {
-    if (engine::Object* o = e_.find(name)) return o;
-    return e_.world().findAny(name);
-  }
-  bool hasSprite(const std::string& name) override { return e_.assets().hasSprite(name); }
-  bool hasClip(const std::string& name) override { return e_.assets().hasClip(name); }
-  std::string checkOperation(engine::Object& target, const std::string& component,
-                             const std::string& operation) override {
-    return engine::checkOperation(target, component, operation);
-  }
-
- private:
-  engine::Engine& e_;
-};
-
-// The live instance of a component type: the first in hierarchy order on an active
-// object, else the first on any object.
-engine::Component* liveComponent(engine::Engine& e, const std::string& type) {
-  engine::Component* active = nullptr;
-  engine::Component* any = nullptr;
-  e.world().forEach([&](engine::Object& o) {
-    if (active) return;
-    if (engine::Component* c = engine::findComponent(o, type)) {
-      if (o.activeInHierarchy()) active = c;
-      else if (!any) any = c;
-    }
-  });
-  return active ? active : any;
-}
-
-std::string names(const std::vector<std::string>& v) {
-  std::string s;
-  for (auto& n : v) s += (s.empty() ? "" : ", ") + n;
-  return s.empty() ? "none" : s;
-}
-
-// Where OWNER.FIELD lives: a class's statics or the live instance of a component type.
-struct FieldLookup {
-  engine::Reflection reflection;
-  const engine::FieldRef* field = nullptr;
-};
-
-std::string lookupField(engine::Engine& e, const std::string& owner, const std::string& member, FieldLookup& out) {
-  auto& reg = engine::TypeRegistry::get();
-  std::vector<std::string> known;
-  if (reg.statics(owner)) {
-    out.reflection = engine::Reflection::ofStatics(owner);
-    if ((out.field = out.reflection.field(member))) return {};
-    for (auto& f : out.reflection.fields()) known.push_back(f.name);
-  }
-  if (reg.find(owner)) {
-    engine::Component* c = liveComponent(e, owner);
-    if (!c) return "no live " + owner + " in the scene";
-    out.reflection = engine::Reflection::of(*c);
-    if ((out.field = out.reflection.field(member))) return {};
-    for (auto& f : out.reflection.fields()) known.push_back(f.name);
-  }
-  return owner + " has no field " + quote(member) + " (fields: " + names(known) + ")";
-}
-
-bool ownerHasField(engine::Engine& e, const std::string& owner, const std::string& member) {
-  auto& reg = engine::TypeRegistry::get();
-  if (!reg.statics(owner) && !reg.find(owner)) return false;
-  FieldLookup l;
-  return lookupField(e, owner, member, l).empty();
-}
-
-}  // namespace
-
-Session::Session(const Options& options) : options_(options), dt_(options.dt) {
+Session::Session(const Options& options) : options_(options) {
   output = [](const std::string& line) {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
@@ -292,43 +40,18 @@ Session::Session(const Options& options) : options_(options), dt_(options.dt) {
   config.logSink = [this](const engine::LogLine& line) { onLog(line); };
   engine_ = std::make_unique<engine::Engine>(config);
   for (const std::string& dir : options_.sceneDirs) engine_->assets().addSceneDir(dir);
-  if (engine::AdNetworks* ads = engine_->adNetworks()) {
-    // The test networks' settings: --ads FILE, else the game's config/ads.json if there is one.
-    const std::string file =
-        options_.adsSettings.empty() ? engine_->assets().dataDir() + "/config/ads.json" : options_.adsSettings;
-    if (!options_.adsSettings.empty() || std::filesystem::exists(file))
-      if (auto err = ads->loadSettingsFile(file); !err.empty()) engine_->log().error("ad settings: " + err);
-    ads->addTraceSink([this](const engine::AdTraceLine& line) { onAdTrace(line); });
-  }
-  if (!options_.script.empty()) loadScript(options_.script);
+  if (engine::AdNetworks* ads = engine_->adNetworks()) setUpAdNetworks(*ads);
 }
 
-Session::~Session() {
-  if (task_.h) task_.h.destroy();
-  engine_.reset();
-}
+Session::~Session() { engine_.reset(); }
 
-bool Session::loadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    outcome_ = {ScriptStatus::Error, 0, "cannot read the script " + quote(path)};
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return setScript(ss.str());
-}
-
-bool Session::setScript(const std::string& text) {
-  if (task_.h) return false;  // a running script keeps its lines
-  script_ = parseScript(text);
-  scripted_ = true;
-  if (script_.errorLine) {
-    outcome_ = {ScriptStatus::Error, script_.errorLine,
-                "line " + std::to_string(script_.errorLine) + ": " + script_.error};
-    return false;
-  }
-  return true;
+void Session::setUpAdNetworks(engine::AdNetworks& ads) {
+  // --ads FILE, else the game's config/ads.json if there is one.
+  const std::string file =
+      options_.adsSettings.empty() ? engine_->assets().dataDir() + "/config/ads.json" : options_.adsSettings;
+  if (!options_.adsSettings.empty() || std::filesystem::exists(file))
+    if (auto err = ads.loadSettingsFile(file); !err.empty()) engine_->log().error("ad settings: " + err);
+  ads.addTraceSink([this](const engine::AdTraceLine& line) { onAdTrace(line); });
 }
 
 void Session::print(const std::string& line) {
@@ -345,40 +68,20 @@ void Session::onAdTrace(const engine::AdTraceLine& line) {
   print(stamp(line.time) + " ads: " + line.text);
 }
 
-bool Session::fail(const Command& c, const std::string& expected, const std::string& seen) {
-  outcome_ = {ScriptStatus::Failed, c.line,
-              "line " + std::to_string(c.line) + ": expected " + expected + ", seen " + seen};
-  return false;
+std::string Session::loadScene(const std::string& name) {
+  if (engine_->loadSceneNow(name)) return {};
+  // Names as a script writes them.
+  return "cannot load the scene " + quoted(name) + " (see the error line above)";
 }
 
-bool Session::error(const Command& c, const std::string& what) {
-  outcome_ = {ScriptStatus::Error, c.line, "line " + std::to_string(c.line) + ": " + what};
-  return false;
-}
+bool Session::open() { return open(options_.scene.empty() ? "LoadingScene" : options_.scene); }
 
-bool Session::loadScene(const std::string& name, const Command* c) {
-  if (engine_->loadSceneNow(name)) return true;
-  const std::string what = "cannot load the scene " + quote(name) + " (see the error line above)";
-  if (c) return error(*c, what);
-  outcome_ = {ScriptStatus::Error, 0, what};
-  return false;
-}
-
-bool Session::open() {
-  if (opened_) return openedOk_;
-  if (outcome_.status == ScriptStatus::Error) return false;
+bool Session::open(const std::string& scene) {
+  if (opened_) return openError_.empty();
   opened_ = true;
-  std::string scene = options_.scene.empty() ? "LoadingScene" : options_.scene;
-  const Command* startLine = nullptr;
-  if (scripted_ && !script_.commands.empty() && script_.commands.front().verb == Verb::Start) {
-    startLine = &script_.commands.front();
-    scene = startLine->name;
-    firstCommand_ = 1;
-  }
-  const glm::vec2 size = engine_->screenSize();
-  setPointer(size * 0.5f, false);
-  openedOk_ = loadScene(scene, startLine);
-  return openedOk_;
+  engine_->setPointer({restingPointer(), false});
+  openError_ = loadScene(scene);
+  return openError_.empty();
 }
 
 void Session::frame(double dt) {
@@ -386,315 +89,10 @@ void Session::frame(double dt) {
   if (afterFrame) afterFrame(*engine_);
 }
 
-void Session::setPointer(glm::vec2 screen, bool held) {
-  pointer_ = screen;
-  held_ = held;
-  engine_->setPointer({screen, held});
-}
-
-bool Session::stepScript() {
-  if (!scripted_ || outcome_.status != ScriptStatus::Running) return false;
+bool Session::runFor(double seconds) {
   if (!open()) return false;
-  if (!task_.h) {
-    pc_ = firstCommand_;
-    task_ = runCommands();
-  }
-  if (task_.h.done()) return false;
-  task_.h.resume();
-  return !task_.h.done();
-}
-
-int Session::run() {
-  if (outcome_.status != ScriptStatus::Running) return outcome_.exitCode();
-  if (!scripted_) {
-    if (!open()) return 1;
-    const double until = options_.runFor.value_or(10);
-    while (engine_->now() + kTimeTolerance < until) frame(dt_);
-    outcome_.status = ScriptStatus::Passed;
-    return 0;
-  }
-  while (stepScript()) {
-  }
-  return outcome_.exitCode();
-}
-
-// Screen pixels of a world point, through the main camera.
-std::string Session::worldToScreen(glm::vec2 world, glm::vec2& screen) {
-  engine::Camera* cam = engine_->mainCamera();
-  if (!cam) return "no main camera (an active object tagged MainCamera with a Camera) to aim with";
-  screen = cam->worldToScreen(glm::vec3(world, 0));
-  return {};
-}
-
-std::string Session::screenToWorld(glm::vec2 screen, glm::vec2& world) {
-  engine::Camera* cam = engine_->mainCamera();
-  if (!cam) return "no main camera (an active object tagged MainCamera with a Camera) to aim with";
-  world = glm::vec2(cam->screenToWorld(screen));
-  return {};
-}
-
-// The centre of an active object's UI rectangle or collider (else its position), in screen pixels.
-std::string Session::aim(const std::string& name, glm::vec2& screen) {
-  engine::Object* o = engine_->find(name);
-  if (!o) {
-    if (engine_->world().findAny(name)) return "the object " + quote(name) + " is not active";
-    return "unknown object " + quote(name);
-  }
-  if (auto* image = o->get<engine::Image>(); image && image->canvas()) {
-    screen = engine_->pointer().screenFromCanvas(image->rectCenter());
-    return {};
-  }
-  glm::vec3 world = o->transform().position();
-  if (auto* box = o->get<engine::BoxCollider>()) world = o->transform().localToWorld(glm::vec3(box->center, 0));
-  return worldToScreen(glm::vec2(world), screen);
-}
-
-bool Session::runSet(const Command& c) {
-  FieldLookup f;
-  if (auto err = lookupField(*engine_, c.name, c.member, f); !err.empty()) return error(c, err);
-  ScriptValues ctx(*engine_);
-  if (auto err = f.field->codec->fromText(f.field->field, c.value, ctx); !err.empty())
-    return error(c, "bad value for " + c.target + ": " + err);
+  while (engine_->now() + kTimeTolerance < seconds) frame(options_.dt);
   return true;
-}
-
-bool Session::runCall(const Command& c) {
-  engine::Component* target = liveComponent(*engine_, c.name);
-  if (!target) return error(c, "no live " + c.name + " in the scene");
-  engine::Reflection r = engine::Reflection::of(*target);
-  const engine::OperationEntry* op = r.operation(c.member);
-  if (!op) {
-    std::vector<std::string> known;
-    for (auto& o : r.operations()) known.push_back(o.name);
-    return error(c, c.name + " has no operation " + quote(c.member) + " (operations: " + names(known) + ")");
-  }
-  if (c.argument && !op->takesArgument) return error(c, c.target + " takes no argument");
-  op->op(*target, c.argument);
-  return true;
-}
-
-bool Session::runExpectLog(const Command& c) {
-  auto hit = [&](const engine::LogLine& l) {
-    return c.contains ? l.text.find(c.name) != std::string::npos : l.text == c.name;
-  };
-  const std::string what = (c.verb == Verb::ExpectNoLog ? "no log " : "log ") + std::string(c.contains ? "~" : "") +
-                           quote(c.name);
-  for (size_t i = logCursor_; i < logLines_.size(); ++i) {
-    if (!hit(logLines_[i])) continue;
-    if (c.verb == Verb::ExpectNoLog)
-      return fail(c, what, quote(logLines_[i].text) + " at " + stamp(logLines_[i].time));
-    logCursor_ = i + 1;
-    return true;
-  }
-  if (c.verb == Verb::ExpectNoLog) return true;
-  const size_t since = logLines_.size() - logCursor_;
-  if (since == 0) return fail(c, what, "no line logged since the last match");
-  // The latest few lines since the last match.
-  constexpr size_t kShown = 5;
-  const size_t first = logLines_.size() - std::min(since, kShown);
-  std::string seen = since > kShown ? std::to_string(since - kShown) + " earlier lines, then " : "";
-  for (size_t i = first; i < logLines_.size(); ++i) seen += (i > first ? ", " : "") + quote(logLines_[i].text);
-  return fail(c, what, seen);
-}
-
-bool Session::runExpectValue(const Command& c) {
-  const bool field = !isObjectProperty(c.member) || ownerHasField(*engine_, c.name, c.member);
-  if (field) {
-    FieldLookup f;
-    if (auto err = lookupField(*engine_, c.name, c.member, f); !err.empty()) return error(c, err);
-    const std::string seen = f.field->codec->toText(f.field->field);
-    bool same = false;
-    if (auto err = fieldMatches(*f.field->codec, seen, c.value, same); !err.empty())
-      return error(c, "bad value for " + c.target + ": " + err);
-    if (same) return true;
-    // Texts and names as a script writes them; numbers, vectors and lists as they are.
-    const bool textual = isTextual(*f.field->codec);
-    return fail(c, c.target + " " + (textual ? asWord(c.value) : c.value), textual ? asWord(seen) : seen);
-  }
-  engine::Object* o = engine_->world().findAny(c.name);
-  if (!o) return error(c, "unknown object " + quote(c.name));
-  Seen seen;
-  if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) return fail(c, c.target + " " + asWord(c.value), missing);
-  bool same = false;
-  if (auto err = matches(seen, c.value, same); !err.empty()) return error(c, "bad value for " + c.target + ": " + err);
-  const bool textual = seen.kind == Seen::Kind::Text;
-  return same || fail(c, c.target + " " + (textual ? asWord(c.value) : c.value), seen.show());
-}
-
-bool Session::runPrint(const Command& c) {
-  std::string value;
-  if (!isObjectProperty(c.member) || ownerHasField(*engine_, c.name, c.member)) {
-    FieldLookup f;
-    if (auto err = lookupField(*engine_, c.name, c.member, f); !err.empty()) return error(c, err);
-    value = f.field->codec->toText(f.field->field);
-  } else {
-    engine::Object* o = engine_->world().findAny(c.name);
-    if (!o) return error(c, "unknown object " + quote(c.name));
-    Seen seen;
-    if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) value = "(" + missing + ")";
-    else value = seen.kind == Seen::Kind::Text ? seen.text : seen.show();
-  }
-  print(stamp(engine_->now()) + " print: " + c.target + " = " + value);
-  return true;
-}
-
-bool Session::runAds(const Command& c) {
-  engine::AdNetworks* ads = engine_->adNetworks();
-  if (!ads) return error(c, "the engine has no ad networks");
-  if (auto err = ads->command(c.words); !err.empty()) return error(c, err);
-  return true;
-}
-
-// As expect log, over the ad networks' trace lines.
-bool Session::runExpectAds(const Command& c) {
-  auto hit = [&](const engine::AdTraceLine& l) {
-    return c.contains ? l.text.find(c.name) != std::string::npos : l.text == c.name;
-  };
-  const bool none = c.verb == Verb::ExpectNoAds;
-  const std::string what = (none ? "no ads line " : "ads line ") + std::string(c.contains ? "~" : "") + quote(c.name);
-  for (size_t i = adCursor_; i < adLines_.size(); ++i) {
-    if (!hit(adLines_[i])) continue;
-    if (none) return fail(c, what, quote(adLines_[i].text) + " at " + stamp(adLines_[i].time));
-    adCursor_ = i + 1;
-    return true;
-  }
-  if (none) return true;
-  const size_t since = adLines_.size() - adCursor_;
-  if (since == 0) return fail(c, what, "no ads line since the last match");
-  constexpr size_t kShown = 5;
-  const size_t first = adLines_.size() - std::min(since, kShown);
-  std::string seen = since > kShown ? std::to_string(since - kShown) + " earlier lines, then " : "";
-  for (size_t i = first; i < adLines_.size(); ++i) seen += (i > first ? ", " : "") + quote(adLines_[i].text);
-  return fail(c, what, seen);
-}
-
-bool Session::runInstant(const Command& c) {
-  switch (c.verb) {
-    case Verb::Start: return loadScene(c.name, &c);
-    case Verb::Set: return runSet(c);
-    case Verb::Dt: dt_ = c.seconds; return true;
-    case Verb::Call: return runCall(c);
-    case Verb::Ads: return runAds(c);
-    case Verb::Reach:
-      engine_->setReachability(c.name == "none"      ? engine::Reachability::None
-                               : c.name == "carrier" ? engine::Reachability::Carrier
-                                                     : engine::Reachability::Local);
-      return true;
-    case Verb::ExpectLog:
-    case Verb::ExpectNoLog: return runExpectLog(c);
-    case Verb::ExpectAds:
-    case Verb::ExpectNoAds: return runExpectAds(c);
-    case Verb::ExpectScene:
-      return engine_->sceneName() == c.name || fail(c, "scene " + c.name, engine_->sceneName());
-    case Verb::ExpectValue: return runExpectValue(c);
-    case Verb::ExpectCountTag:
-    case Verb::ExpectCountName: {
-      const size_t n = c.verb == Verb::ExpectCountTag ? engine_->findWithTag(c.name).size()
-                                                      : engine_->world().countNamed(c.name);
-      return static_cast<long long>(n) == c.count ||
-             fail(c, "count " + c.target + " " + std::to_string(c.count), std::to_string(n));
-    }
-    case Verb::Print: return runPrint(c);
-    case Verb::Screenshot: {
-      if (!screenshot) return error(c, "screenshot is not supported by the headless runner: run the script without --headless");
-      if (auto err = screenshot(c.name); !err.empty()) return error(c, "screenshot " + quote(c.name) + ": " + err);
-      return true;
-    }
-    default: return error(c, "not an instant command");
-  }
-}
-
-Session::Task Session::runCommands() {
-  for (; pc_ < script_.commands.size(); ++pc_) {
-    const Command& c = script_.commands[pc_];
-    switch (c.verb) {
-      case Verb::WaitSeconds: {
-        const double until = engine_->now() + c.seconds;
-        while (engine_->now() + kTimeTolerance < until) {
-          frame(dt_);
-          co_yield 0;
-        }
-        break;
-      }
-      case Verb::WaitFrames:
-        for (long long i = 0; i < c.count; ++i) {
-          frame(dt_);
-          co_yield 0;
-        }
-        break;
-      case Verb::Press:
-      case Verb::DownObject:
-      case Verb::DownPoint: {
-        if (held_) {
-          error(c, "the pointer is already down (an `up` is missing)");
-          co_return;
-        }
-        glm::vec2 at{0};
-        std::string err = c.verb == Verb::DownPoint ? worldToScreen({c.x, c.y}, at) : aim(c.name, at);
-        if (!err.empty()) {
-          error(c, err);
-          co_return;
-        }
-        setPointer(at, true);
-        frame(dt_);
-        co_yield 0;
-        if (c.verb == Verb::Press) {
-          setPointer(at, false);
-          frame(dt_);
-          co_yield 0;
-        }
-        break;
-      }
-      case Verb::MoveObject:
-      case Verb::MovePoint:
-      case Verb::MoveBy: {
-        glm::vec2 to{0};
-        std::string err;
-        if (c.verb == Verb::MoveObject) {
-          err = aim(c.name, to);
-        } else if (c.verb == Verb::MovePoint) {
-          err = worldToScreen({c.x, c.y}, to);
-        } else {
-          glm::vec2 from{0};
-          err = screenToWorld(pointer_, from);
-          if (err.empty()) err = worldToScreen(from + glm::vec2(c.x, c.y), to);
-        }
-        if (!err.empty()) {
-          error(c, err);
-          co_return;
-        }
-        const glm::vec2 from = pointer_;
-        // Clamped before the cast: `move X Y 1e300` would not fit a long long.
-        const long long steps =
-            c.hasSeconds ? static_cast<long long>(std::clamp(std::ceil(c.seconds / dt_ - kTimeTolerance), 1.0, 1e15)) : 1;
-        for (long long i = 1; i <= steps; ++i) {
-          const float k = static_cast<float>(static_cast<double>(i) / static_cast<double>(steps));
-          setPointer(from + (to - from) * k, held_);
-          frame(dt_);
-          co_yield 0;
-        }
-        break;
-      }
-      case Verb::Up:
-        if (!held_) {
-          error(c, "the pointer is not down");
-          co_return;
-        }
-        setPointer(pointer_, false);
-        frame(dt_);
-        co_yield 0;
-        break;
-      case Verb::Key:
-        engine_->pressKey(c.name);
-        frame(dt_);
-        co_yield 0;
-        break;
-      default:
-        if (!runInstant(c)) co_return;
-        break;
-    }
-  }
-  outcome_.status = ScriptStatus::Passed;
 }
 
 }  // namespace salon::app

@@ -395,7 +395,9 @@ TEST_F(SessionTest, APlayerSeesTheLinesLoggedBeforeIt) {
   data.write("store.db", "this is not a database, only some words that fill the page and more words");
   Options o = options();
   o.store = data.file("store.db");
+  testing::internal::CaptureStdout();  // the complaint is printed before run() listens
   Result r = run("expect log ~\"is damaged\"\nexpect nolog ~\"is damaged\"\n", o);
+  testing::internal::GetCapturedStdout();
   EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
 }
 
@@ -435,4 +437,18 @@ TEST_F(SessionTest, ScriptFilesAndTheHeadlessExitCode) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "[t=0.000] info: bump 1\n[t=0.000] info: bump 1\n");
   EXPECT_EQ(err, "line 2: expected Probe.count 2, seen 1\n");
+}
+
+// Without a script the headless runner plays --seconds in the start scene, or says why not.
+TEST_F(SessionTest, HeadlessWithoutAScript) {
+  Options o = options();
+  o.runFor = 0.25;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runHeadless(o), 0);
+  o.scene = "nowhere";
+  EXPECT_EQ(runHeadless(o), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot load the scene \"nowhere\" (see the error line above)\n");
+  EXPECT_NE(out.find("error: scene file"), std::string::npos) << out;
 }

@@ -177,8 +177,8 @@ bool pictureFolder(const app::Options& options, bool offscreen, fs::path& out) {
   return true;
 }
 
-// How a visit in the window stopped: at the end of the script, at the last frame timed,
-// or with the window closed.
+// How a visit stopped: at the end of the script, at the last frame timed, or with the
+// window closed.
 enum class Ending { Played, Stopped, Closed };
 
 Ending playOffscreen(app::ScriptPlayer& script, Frontend& frontend) {

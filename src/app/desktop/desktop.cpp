@@ -42,6 +42,39 @@ void noDisplay(const std::string& why) {
                why.c_str());
 }
 
+// The window a mode needs: offscreen without a display (only the game itself needs
+// one; false, said, when it has none), paced by the display for the game and for a
+// script watched in the window (autoplay too, unless it is timed).
+bool chooseWindow(Mode mode, const app::Options& options, WindowOptions& out) {
+  if (!haveDisplay()) {
+    if (mode == Mode::Play) {
+      noDisplay(displayProblem());
+      return false;
+    }
+    out.offscreen = true;  // a picture or a script needs no screen
+  }
+  out.vsync = mode == Mode::Play || mode == Mode::Script ||
+              (mode == Mode::Autoplay && options.screenshot.empty() && options.benchFrames == 0);
+  return true;
+}
+
+// False, said, when there is no window to be had, offscreen either.
+bool openWindow(Frontend& frontend, WindowOptions& options, Mode mode) {
+  std::string error;
+  bool opened = frontend.open(options, error);
+  if (!opened && mode != Mode::Play && !options.offscreen) {  // the display named does not answer
+    std::fprintf(stderr, "nail-salon: %s; drawing offscreen\n", error.c_str());
+    options.offscreen = true;
+    opened = frontend.open(options, error);
+  }
+  if (opened) return true;
+  if (mode == Mode::Play)
+    noDisplay(error);
+  else
+    std::fprintf(stderr, "nail-salon: %s\n", error.c_str());
+  return false;
+}
+
 // What autoplay's bench needs to know of this game.
 Visit salonVisit() {
   Visit visit;
@@ -68,17 +101,7 @@ int runDesktop(const salon::app::Options& options) {
   const Mode mode = modeOf(options);
 
   WindowOptions wo;
-  if (!haveDisplay()) {
-    if (mode == Mode::Play) {
-      noDisplay(displayProblem());
-      return 2;
-    }
-    wo.offscreen = true;  // a picture or a script needs no screen
-  }
-  // Paced by the display: the game, and a script watched in the window (autoplay too,
-  // unless it is timed).
-  wo.vsync = mode == Mode::Play || mode == Mode::Script ||
-             (mode == Mode::Autoplay && options.screenshot.empty() && options.benchFrames == 0);
+  if (!chooseWindow(mode, options, wo)) return 2;
 
   salon::app::Session session(options);
   std::optional<salon::app::ScriptPlayer> script;
@@ -99,20 +122,7 @@ int runDesktop(const salon::app::Options& options) {
     }
     frontend.prewarm(wo);
   }
-  std::string error;
-  bool opened = frontend.open(wo, error);
-  if (!opened && mode != Mode::Play && !wo.offscreen) {  // the display named does not answer
-    std::fprintf(stderr, "nail-salon: %s; drawing offscreen\n", error.c_str());
-    wo.offscreen = true;
-    opened = frontend.open(wo, error);
-  }
-  if (!opened) {
-    if (mode == Mode::Play)
-      noDisplay(error);
-    else
-      std::fprintf(stderr, "nail-salon: %s\n", error.c_str());
-    return 2;
-  }
+  if (!openWindow(frontend, wo, mode)) return 2;
   session.afterFrame = [&](engine::Engine& e) { frontend.afterStep(e.dt()); };
   if (script)
     script->screenshot = [&](const std::string& file) -> std::string {

@@ -43,8 +43,6 @@ Session::Session(const Options& options) : options_(options) {
   if (engine::AdNetworks* ads = engine_->adNetworks()) setUpAdNetworks(*ads);
 }
 
-Session::~Session() { engine_.reset(); }
-
 void Session::setUpAdNetworks(engine::AdNetworks& ads) {
   // --ads FILE, else the game's config/ads.json if there is one.
   const std::string file =

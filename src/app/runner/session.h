@@ -28,7 +28,6 @@ void printProblem(const std::string& message);
 class Session {
  public:
   explicit Session(const Options& options);
-  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/pointer.h"
@@ -10,10 +11,6 @@
 #include "platform/store.h"
 
 namespace engine {
-
-bool FrameInput::keyPressed(const std::string& key) const {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -27,8 +24,9 @@ Engine::Engine(EngineConfig config)
       world_(std::make_unique<World>(*this)),
       physics_(std::make_unique<Physics>(*this)),
       pointer_(std::make_unique<PointerDispatch>(*this)),
-      testAds_(std::make_unique<AdNetworks>(*this)),
-      adNetworks_(testAds_.get()) {}
+      testAds_(std::make_unique<AdNetworks>(*this)) {
+  addFrameService(testAds_->viewer());
+}
 
 Engine::~Engine() {
   // Objects go first: their components may still reach the services while freed.
@@ -43,14 +41,30 @@ void Engine::step(double dt) {
   time_ += dt;
   readInput();            // 3
   world_->startAndFrame();  // 4
-  if (!adNetworks_ || !adNetworks_->takePointer(input_)) pointer_->step();  // 5
+  if (!serviceTakesPointer()) pointer_->step();  // 5
   physics_->step();       // 6
   world_->resumeSequences();  // 7
-  world_->runDelayedCalls();  // 8
-  if (adNetworks_) adNetworks_->step();  // 8b
+  timers_.run(TimerLane::DelayedCalls, time_);  // 8
+  timers_.run(TimerLane::Deliveries, time_);    // 8b
+  runServicesAfterDelayedCalls();
   tweens_.step(dt);       // 9
   world_->freeDestroyed();  // 10
 }
+
+// Index loops: a service may add another while it is asked.
+bool Engine::serviceTakesPointer() {
+  for (size_t i = 0; i < frameServices_.size(); ++i)
+    if (FrameService* s = frameServices_[i].get(); s && s->takePointer(input_)) return true;
+  return false;
+}
+
+void Engine::runServicesAfterDelayedCalls() {
+  for (size_t i = 0; i < frameServices_.size(); ++i)
+    if (FrameService* s = frameServices_[i].get()) s->afterDelayedCalls();
+  std::erase_if(frameServices_, [](const Ref<FrameService>& s) { return !s; });
+}
+
+void Engine::addFrameService(FrameService& service) { frameServices_.emplace_back(&service); }
 
 void Engine::readInput() {
   input_.pointerScreen = pointerInput_.screen;

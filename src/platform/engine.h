@@ -2,9 +2,9 @@
 // The engine: one frame loop over a world of objects, with its services.
 //
 // A frame (step): 1 pending scene load, 2 time advances, 3 input is read,
-// 4 onStart then onFrame, 5 pointer dispatch (only to the ad while a full-screen
-// ad is up), 6 overlaps, 7 sequences, 8 delayed calls, 8b ad network deliveries,
-// 9 tweens, 10 destroyed things are freed.
+// 4 onStart then onFrame, 5 pointer dispatch (unless a frame service takes the
+// pointer), 6 overlaps, 7 sequences, 8 delayed calls, 8b deliveries, then the frame
+// services' after-delayed-calls step, 9 tweens, 10 destroyed things are freed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,9 +14,11 @@
 
 #include "platform/assets.h"
 #include "platform/component.h"
+#include "platform/frame_service.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/services.h"
+#include "platform/timers.h"
 #include "platform/tween.h"
 #include "platform/world.h"
 
@@ -48,7 +50,6 @@ struct FrameInput {
   bool pointerHeld = false;
   bool pointerUp = false;    // went up in this frame
   std::vector<std::string> keys;  // pressed in this frame
-  bool keyPressed(const std::string& key) const;
 };
 
 class Engine : public Clock {
@@ -107,13 +108,18 @@ class Engine : public Clock {
   Assets& assets() { return assets_; }
   Physics& physics() { return *physics_; }
   PointerDispatch& pointer() { return *pointer_; }
-  // The engine's own offline test networks (src/platform/ads), unless replaced.
-  AdNetworks* adNetworks() const { return adNetworks_; }
-  void setAdNetworks(AdNetworks* networks) { adNetworks_ = networks; }
+  // The delayed calls of the world and the deliveries of the services (steps 8 and 8b).
+  TimerQueue& timers() { return timers_; }
+  // Takes part in every frame, after the services added before it; a destroyed one drops out.
+  void addFrameService(FrameService& service);
+  // The engine's own offline test networks (src/platform/ads); their viewer is a frame service.
+  AdNetworks* adNetworks() const { return testAds_.get(); }
 
  private:
   void performPendingLoad();
   void readInput();
+  bool serviceTakesPointer();
+  void runServicesAfterDelayedCalls();
 
   EngineConfig config_;
   double time_ = 0;
@@ -126,11 +132,12 @@ class Engine : public Clock {
   Links links_;
   Reachability reachability_ = Reachability::Local;
   Tweens tweens_;
+  TimerQueue timers_;  // outlives the world and the networks, whose calls it holds
+  std::vector<Ref<FrameService>> frameServices_;
   std::unique_ptr<World> world_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<PointerDispatch> pointer_;
   std::unique_ptr<AdNetworks> testAds_;
-  AdNetworks* adNetworks_ = nullptr;
   std::vector<std::pair<std::string, std::unique_ptr<Object>>> templates_;
 
   std::string sceneName_;

@@ -61,7 +61,7 @@ void ParticleSystem::onFrame() {
   if (!playing_) return;
   playTime_ += engine().dt();
   // A burst is over once its last particle has died.
-  if (!loop && playTime_ >= static_cast<double>(duration) + lifetime - 1e-6) playing_ = false;
+  if (!loop && playTime_ >= static_cast<double>(duration) + lifetime - kTimeTolerance) playing_ = false;
 }
 
 void ParticleSystem::describe(Describer& d) {
@@ -99,7 +99,7 @@ bool AudioSource::playing() const {
   if (clip.empty()) return false;
   if (loop) return true;
   const double length = engine().assets().clipSeconds(clip.name);
-  return engine().now() < startedAt_ + length - 1e-6;
+  return engine().now() < startedAt_ + length - kTimeTolerance;
 }
 
 void AudioSource::onCreate() {

@@ -16,6 +16,10 @@
 
 namespace engine {
 
+// Game time is a sum of frame lengths, so 30 frames of 1/60 s may fall short of 0.5 s by a
+// rounding: moments this close (one microsecond) are the same moment.
+constexpr double kTimeTolerance = 1e-6;
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -15,9 +15,6 @@ namespace engine {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Game time is summed from frame steps; a tween that should end after 30 frames of
-// 1/60 s must not need a 31st.
-constexpr double kTimeTolerance = 1e-6;
 
 double bounceOut(double t) {
   constexpr double n = 7.5625, d = 2.75;

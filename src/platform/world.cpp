@@ -10,7 +10,6 @@
 namespace engine {
 
 namespace {
-constexpr double kTimeTolerance = 1e-6;
 
 template <class F>
 void walk(Object& o, const F& fn) {
@@ -40,7 +39,7 @@ World::~World() {
   for (auto& s : sequences_)
     if (s.h) s.h.destroy();
   sequences_.clear();
-  delayed_.clear();
+  engine_.timers().clear(TimerLane::DelayedCalls);
   sceneRoots_.clear();
   keptRoots_.clear();
 }
@@ -405,22 +404,7 @@ void World::resumeSequences() {
 }
 
 void World::callLater(Component& owner, double seconds, std::function<void()> fn) {
-  delayed_.push_back({owner.lifeline(), engine_.now() + seconds, delayedSeq_++, std::move(fn)});
-}
-
-void World::runDelayedCalls() {
-  if (delayed_.empty()) return;
-  const double now = engine_.now();
-  std::vector<DelayedCall> due;
-  std::vector<DelayedCall> later;
-  for (auto& d : delayed_) {
-    if (!d.owner->target) continue;
-    (now >= d.due - kTimeTolerance ? due : later).push_back(std::move(d));
-  }
-  delayed_ = std::move(later);
-  std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-  for (auto& d : due)
-    if (d.owner->target) d.fn();
+  engine_.timers().schedule(TimerLane::DelayedCalls, engine_.now() + seconds, owner, std::move(fn));
 }
 
 void World::freeDestroyed() {
@@ -433,7 +417,7 @@ void World::freeDestroyed() {
       s.h = {};
     }
   std::erase_if(sequences_, [](const SequenceEntry& e) { return !e.h; });
-  std::erase_if(delayed_, [](const DelayedCall& d) { return !d.owner->target; });
+  engine_.timers().dropOrphans();
   std::erase_if(frameList_, [](Component* c) { return !c->alive(); });
   std::erase_if(startQueue_, [](Component* c) { return !c->alive(); });
   for (auto& [type, idx] : byType_) std::erase_if(idx.components, [](Component* c) { return !c->alive(); });

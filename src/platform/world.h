@@ -1,6 +1,6 @@
 #pragma once
 // The live objects: ownership, hierarchy order, name and tag indexes, lifecycle
-// hooks, the frame step lists, sequences and delayed calls.
+// hooks, the frame step lists and sequences. Delayed calls wait in the engine's timers.
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +71,6 @@ class World {
   // Frame steps.
   void startAndFrame();       // onStart for newcomers, then onFrame, hierarchy order
   void resumeSequences();     // sequences whose wait has ended
-  void runDelayedCalls();     // delayed calls that are due
   void freeDestroyed();       // memory of destroyed things
 
   void startSequence(Component& owner, TimedSequence seq);
@@ -103,17 +102,9 @@ class World {
     std::shared_ptr<Lifeline> owner;
     TimedSequence::handle h;
   };
-  struct DelayedCall {
-    std::shared_ptr<Lifeline> owner;
-    double due;
-    uint64_t seq;
-    std::function<void()> fn;
-  };
 
   void registerTree(Object& o);
   void unregister(Object& o);
-  void destroyTree(Object& o);
-  void destroyComponent(Component& c);
   void renumber();
   Index& sorted(std::unordered_map<std::string, Index>& map, const std::string& key);
   const std::vector<Component*>& indexOf(std::type_index type, bool (*isA)(const Component&));
@@ -138,8 +129,6 @@ class World {
   bool frameListSorted_ = true;
   uint64_t frameListOrderVersion_ = 0;
   std::vector<SequenceEntry> sequences_;
-  std::vector<DelayedCall> delayed_;
-  uint64_t delayedSeq_ = 0;
   bool destroyedSomething_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/ads/primary.h"
 #include "platform/ads/secondary.h"
 #include "platform/ads/video.h"
@@ -21,6 +22,8 @@
 namespace ads_test {
 
 constexpr double kFrame = 1.0 / 60;
+using engine::AdNetworkId;
+using engine::ViewerMode;
 
 inline void resetProcessState() {
   salon::DravikAds::resetForTests();
@@ -50,7 +53,12 @@ class AdsTest : public ::testing::Test {
   ~AdsTest() override { resetProcessState(); }
 
   engine::AdNetworks& ads() { return *e.adNetworks(); }
-  void command(std::vector<std::string> words) { ASSERT_EQ(ads().command(words), "") << words.front(); }
+  engine::AdViewer& viewer() { return ads().viewer(); }
+  // The script's `ads close`: there must be an ad to close.
+  void closeAd() {
+    ASSERT_NE(viewer().fullScreen(), nullptr);
+    viewer().close();
+  }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) e.step(kFrame);

@@ -47,7 +47,7 @@ TEST_F(AdsManagerTest, StartUpRequestsInOrderAndKeepsTheFirstBannerHidden) {
   run(2);
   EXPECT_EQ(traced("primary rewarded video"), 0u) << "no rewarded video is requested at start-up";
   EXPECT_EQ(traced("primary banner #2 \"banner-A\": event loaded, kept hidden"), 1u);
-  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_TRUE(viewer().banners().empty());
   EXPECT_EQ(logs.count("HandleAdLoaded event received"), 1u);
   EXPECT_EQ(logs.count("Interstitial ad loaded."), 1u);
   EXPECT_TRUE(AdsManager::instance->isLoaded);
@@ -97,9 +97,9 @@ TEST_F(AdsManagerTest, EachPlacedBannerReplacesTheCurrentOneAtItsPlaceAndSize) {
     (m.*c.op)();
     ASSERT_NE(AdsManager::bannerView, before);
     EXPECT_TRUE(before->hidden()) << "the previous banner is hidden first";
-    EXPECT_TRUE(ads().banners().empty()) << "nothing until the new one has loaded";
+    EXPECT_TRUE(viewer().banners().empty()) << "nothing until the new one has loaded";
     run(0.5);
-    auto on = ads().banners();
+    auto on = viewer().banners();
     ASSERT_EQ(on.size(), 1u) << engine::bannerPlaceName(c.place);
     const auto box = engine::adlayout::primaryBanner(c.size, c.place);
     EXPECT_EQ(on[0].center, box.center) << engine::bannerPlaceName(c.place);
@@ -107,7 +107,7 @@ TEST_F(AdsManagerTest, EachPlacedBannerReplacesTheCurrentOneAtItsPlaceAndSize) {
   }
   m.Hide_Banner();
   m.Hide_Banner();  // the view stays current: hidden again
-  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_TRUE(viewer().banners().empty());
   EXPECT_TRUE(AdsManager::bannerView);
 }
 
@@ -116,7 +116,7 @@ TEST_F(AdsManagerTest, TheHandSelectionAsksForTheStandardBannerAtTheTopLeft) {
   run(1);
   DravikAds::instance->ShowBanner(BannerPosition::TopLeft);
   run(0.5);
-  auto on = ads().banners();
+  auto on = viewer().banners();
   ASSERT_EQ(on.size(), 1u);
   EXPECT_EQ(on[0].center, engine::adlayout::primaryBanner(BannerSize::Standard, BannerPlace::TopLeft).center);
   EXPECT_EQ(on[0].sender.id, AdsManager::bannerView->sender().id);
@@ -134,24 +134,24 @@ TEST_F(AdsManagerTest, ASecondaryBannerReplacesOneStillLoadingAndDisposingTwiceI
   run(0.6);
   EXPECT_EQ(logs.count("Banner loaded."), 1u) << "the disposed one delivers nothing";
   EXPECT_EQ(logs.count("Banner logged impression."), 1u);
-  auto on = ads().banners();
+  auto on = viewer().banners();
   ASSERT_EQ(on.size(), 1u);
   EXPECT_EQ(on[0].center, engine::adlayout::secondaryBanner(engine::BannerEdge::Bottom).center);
   auto current = m.adView;
   m.Hide_Marvo_Banner();
   m.Hide_Marvo_Banner();
-  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_TRUE(viewer().banners().empty());
   EXPECT_EQ(m.adView, current) << "the reference stays after disposal";
   EXPECT_EQ(traced("dispose again, nothing to do"), 1u);
   // A primary banner and a secondary one can be up together: only the facade keeps them apart.
   m.Banner_Top_Left();
   m.Marvo_Banner_Bottom();
   run(0.6);
-  EXPECT_EQ(ads().banners().size(), 2u);
+  EXPECT_EQ(viewer().banners().size(), 2u);
   DravikAds::instance->ShowBanner(BannerPosition::TopRight);
   run(0.6);
-  ASSERT_EQ(ads().banners().size(), 1u);
-  EXPECT_EQ(ads().banners()[0].sender.network, "primary");
+  ASSERT_EQ(viewer().banners().size(), 1u);
+  EXPECT_EQ(viewer().banners()[0].sender.network, "primary");
 }
 
 TEST_F(AdsManagerTest, EveryRequestToThePrimaryNetworkIsTaggedChildDirected) {
@@ -171,13 +171,13 @@ TEST_F(AdsManagerTest, EveryRequestToThePrimaryNetworkIsTaggedChildDirected) {
 TEST_F(AdsManagerTest, TheInterstitialIsShownOnlyWhenLoadedAndTheNextIsAskedForASecondLater) {
   AdsManager& m = started();
   m.Show_Kelno_Interstatial();  // still loading
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   run(2);
   EXPECT_EQ(traced("primary interstitial #3"), 0u) << "nothing new is asked for";
   const double shownAt = e.now();
   DravikAds::instance->Show_Interstatial();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.label(), "primary interstitial #1 \"inter-A\"");
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.label(), "primary interstitial #1 \"inter-A\"");
   run(1.5);
   EXPECT_NEAR(tracedAt("primary interstitial #3 \"inter-A\": create") - shownAt, 1.0, 1e-6);
   EXPECT_EQ(logs.count("HandleAdOpened event received"), 1u);
@@ -200,8 +200,8 @@ class RetryTest : public AdsManagerTest, public ::testing::WithParamInterface<Re
 TEST_P(RetryTest, FailedLoadsAreRetriedEveryFiveSecondsOnlyWhileReachable) {
   const RetryCase& c = GetParam();
   e.setReachability(c.reach);
-  command({"primary", "fill", "off"});
-  command({"secondary", "fill", "off"});
+  ads().setFill(AdNetworkId::Primary, false);
+  ads().setFill(AdNetworkId::Secondary, false);
   started();
   run(21);
   std::vector<double> primary, secondary;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Reachability, RetryTest,
                          });
 
 TEST_F(AdsManagerTest, TheClosedSecondaryInterstitialIsDisposedWhileTheNewerOneStaysCurrent) {
-  command({"viewer", "manual"});
+  viewer().setMode(ViewerMode::Manual);
   AdsManager& m = started();
   run(0.6);
   ASSERT_TRUE(m.isLoaded);
@@ -238,7 +238,7 @@ TEST_F(AdsManagerTest, TheClosedSecondaryInterstitialIsDisposedWhileTheNewerOneS
   auto newer = m.interstitialAd;
   run(0.6);
   EXPECT_TRUE(m.isLoaded) << "the newer one loaded while the first is on screen";
-  command({"close"});
+  closeAd();
   frames(1);
   EXPECT_EQ(logs.count("Interstitial ad did close."), 1u);
   EXPECT_TRUE(m.didClose);
@@ -247,19 +247,20 @@ TEST_F(AdsManagerTest, TheClosedSecondaryInterstitialIsDisposedWhileTheNewerOneS
   EXPECT_EQ(m.interstitialAd, newer);
   EXPECT_EQ(logs.count("Interstitial activity destroyed without being closed first."), 0u);
   m.Marvo_ShowInterstitial();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.id, newer->sender().id);
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.id, newer->sender().id);
 }
 
 TEST_F(AdsManagerTest, TheSecondaryScreenGoneWithoutACloseWritesTwoLinesAndChangesNothingElse) {
-  command({"viewer", "manual"});
+  viewer().setMode(ViewerMode::Manual);
   AdsManager& m = started();
   run(0.6);
   m.Marvo_ShowInterstitial();
-  auto shown = ads().fullScreen()->sender;
+  auto shown = viewer().fullScreen()->sender;
   run(0.6);
   const size_t before = logs.lines.size();
-  command({"secondary", "destroy"});
+  ASSERT_EQ(viewer().fullScreen()->sender.network, "secondary");
+  viewer().endFullScreen({engine::AdEnding::How::ScreenGone, std::nullopt});
   frames(1);
   std::vector<std::string> texts;
   for (size_t i = before; i < logs.lines.size(); ++i) texts.push_back(logs.lines[i].text);
@@ -279,21 +280,21 @@ class MediationTest : public AdsManagerTest, public ::testing::WithParamInterfac
 
 TEST_P(MediationTest, TheFirstReadyOfSecondaryPrimaryAndVideoIsShown) {
   const MediationCase& c = GetParam();
-  command({"viewer", "manual"});
-  if (!c.secondary) command({"secondary", "fill", "off"});
-  if (!c.primary) command({"primary", "fill", "off"});
-  if (!c.video) command({"video", "fill", "off"});
+  viewer().setMode(ViewerMode::Manual);
+  if (!c.secondary) ads().setFill(AdNetworkId::Secondary, false);
+  if (!c.primary) ads().setFill(AdNetworkId::Primary, false);
+  if (!c.video) ads().setFill(AdNetworkId::Video, false);
   e.setReachability(engine::Reachability::None);  // no retries in the way
   AdsManager& m = started();
   run(1);
   const double at = e.now();
   DravikAds::instance->Show_Mediation_Interstatial();
   if (!c.shown) {
-    EXPECT_EQ(ads().fullScreen(), nullptr);
+    EXPECT_EQ(viewer().fullScreen(), nullptr);
     return;
   }
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.network, c.shown);
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.network, c.shown);
   run(1.5);
   const std::string next = std::string(c.shown) + " interstitial #";
   if (std::string(c.shown) != "video") {
@@ -303,7 +304,7 @@ TEST_P(MediationTest, TheFirstReadyOfSecondaryPrimaryAndVideoIsShown) {
       if (l.time > at && l.text.starts_with(next) && l.text.ends_with(": create")) created = l.time;
     EXPECT_NEAR(created - at, 1.0, 1e-6) << traceDump();
   } else {
-    EXPECT_EQ(ads().fullScreen()->sender.unit, m.placementId);
+    EXPECT_EQ(viewer().fullScreen()->sender.unit, m.placementId);
   }
 }
 
@@ -317,21 +318,21 @@ INSTANTIATE_TEST_SUITE_P(Order, MediationTest,
 TEST_F(AdsManagerTest, TheVideoAdIsShownOnlyWhenReadyAndOnlyAShowableAd) {
   AdsManager& m = started();
   DravikAds::instance->Show_Tessu_video_Ad();  // not ready yet
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   run(0.6);
-  command({"video", "content", "video", "other"});
+  ads().video().setContent("video", engine::PlacementContent::Kind::Other);
   ASSERT_TRUE(ads().video().isReady("video"));
   m.Show_Tessu_Video_Ad();
-  EXPECT_EQ(ads().fullScreen(), nullptr) << "content that is not an ad is never shown";
+  EXPECT_EQ(viewer().fullScreen(), nullptr) << "content that is not an ad is never shown";
   EXPECT_EQ(traced("video placement \"video\": show"), 0u);
-  command({"video", "content", "video", "ad"});
+  ads().video().setContent("video", engine::PlacementContent::Kind::ShowableAd);
   m.Show_Tessu_Video_Ad();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->look, engine::FullScreenAd::Look::Video);
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->look, engine::FullScreenAd::Look::Video);
 }
 
 TEST_F(AdsManagerTest, TheManagerSubscribesEachRewardHandlerOnceAndEachFailureAsksOnce) {
-  command({"primary", "fill", "off"});
+  ads().setFill(AdNetworkId::Primary, false);
   AdsManager& m = started();
   auto& video = *ads().primary().rewardedVideo();
   m.Load_RewardBasedVideo();
@@ -352,13 +353,13 @@ TEST_F(AdsManagerTest, TheManagerSubscribesEachRewardHandlerOnceAndEachFailureAs
 TEST_F(AdsManagerTest, TheRewardedVideoIsShownWhenLoadedAndTheRewardIsLoggedAsAGeneralNumber) {
   AdsManager& m = started();
   m.Show_Rewarded_Video();  // nothing loaded: nothing happens
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   EXPECT_FALSE(m.is_reward_loaded());
   m.Load_RewardBasedVideo();
   run(0.5);
   EXPECT_TRUE(m.is_reward_loaded());
   m.Show_Rewarded_Video();
-  ASSERT_NE(ads().fullScreen(), nullptr);
+  ASSERT_NE(viewer().fullScreen(), nullptr);
   EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), 2u) << "the next is asked for at once";
   run(1.1);
   EXPECT_EQ(logs.count("HandleRewardBasedVideoRewarded event received for 10 coins"), 1u);

@@ -1,7 +1,8 @@
 // The three test networks on their own: latency, fill and failures, delivery through the
 // frame loop, banners that show themselves, disposal, the one rewarded-video object, the
-// video placements, the simulated viewer, the pointer while an ad is up, and settings.
+// video placements, the simulated viewer and the pointer while an ad is up.
 #include <cmath>
+#include <functional>
 
 #include "ads_fixture.h"
 #include "platform/camera.h"
@@ -35,7 +36,7 @@ TEST_F(NetworkTest, ALoadCompletesAfterItsLatencyAndNeverInsideTheCall) {
   };
   for (const Case c : {Case{0.25, 14}, Case{0.5, 29}, Case{0, 0}}) {
     SCOPED_TRACE("latency " + std::to_string(c.latency));
-    command({"primary", "latency", std::to_string(c.latency)});
+    ads().setLatency(AdNetworkId::Primary, c.latency);
     auto ad = ads().primary().createInterstitial("unit");
     int loaded = 0;
     ad->OnAdLoaded.add([&](const AdSender&, const AdEventArgs&) { ++loaded; });
@@ -51,8 +52,8 @@ TEST_F(NetworkTest, ALoadCompletesAfterItsLatencyAndNeverInsideTheCall) {
 }
 
 TEST_F(NetworkTest, FailMakesTheNextLoadFailAndFillOffFailsEveryLoad) {
-  command({"primary", "fail", "Network error 3"});
-  command({"primary", "latency", "0"});
+  ads().failNextLoad(AdNetworkId::Primary, "Network error 3");
+  ads().setLatency(AdNetworkId::Primary, 0);
   std::vector<std::string> failures;
   int loaded = 0;
   auto load = [&] {
@@ -66,7 +67,7 @@ TEST_F(NetworkTest, FailMakesTheNextLoadFailAndFillOffFailsEveryLoad) {
   load();
   EXPECT_EQ(failures, std::vector<std::string>{"Network error 3"});
   EXPECT_EQ(loaded, 1);
-  command({"primary", "fill", "off"});
+  ads().setFill(AdNetworkId::Primary, false);
   load();
   load();
   EXPECT_EQ(failures, (std::vector<std::string>{"Network error 3", "No fill", "No fill"}));
@@ -88,18 +89,18 @@ TEST_F(NetworkTest, ABannerShowsItselfWhenLoadedUnlessItWasHiddenRightAfterTheRe
   hidden->load({});
   hidden->hide();
   EXPECT_FALSE(shown->visible());
-  EXPECT_TRUE(ads().banners().empty()) << "nothing shows before the ad arrives";
+  EXPECT_TRUE(viewer().banners().empty()) << "nothing shows before the ad arrives";
   run(0.5);
   EXPECT_TRUE(shown->visible());
   EXPECT_TRUE(hidden->loaded());
   EXPECT_FALSE(hidden->visible());
-  ASSERT_EQ(ads().banners().size(), 1u);
-  EXPECT_EQ(ads().banners()[0].sender.id, shown->sender().id);
+  ASSERT_EQ(viewer().banners().size(), 1u);
+  EXPECT_EQ(viewer().banners()[0].sender.id, shown->sender().id);
   hidden->show();
-  EXPECT_EQ(ads().banners().size(), 2u);
+  EXPECT_EQ(viewer().banners().size(), 2u);
   shown->destroy();
   shown->destroy();  // harmless
-  EXPECT_EQ(ads().banners().size(), 1u);
+  EXPECT_EQ(viewer().banners().size(), 1u);
   EXPECT_EQ(traced("destroy again, nothing to do"), 1u);
 }
 
@@ -159,10 +160,10 @@ TEST_F(NetworkTest, DisposingTwiceIsHarmless) {
   view->onLoaded = [&] { view->show(engine::BannerEdge::Bottom); };
   view->load();
   run(0.6);
-  ASSERT_EQ(ads().banners().size(), 1u);
+  ASSERT_EQ(viewer().banners().size(), 1u);
   view->dispose();
   view->dispose();
-  EXPECT_TRUE(ads().banners().empty());
+  EXPECT_TRUE(viewer().banners().empty());
   EXPECT_FALSE(view->show(engine::BannerEdge::Top));
   EXPECT_EQ(traced("\"p\": dispose"), 2u);
   EXPECT_EQ(traced("dispose again, nothing to do"), 1u);
@@ -222,53 +223,53 @@ TEST_F(NetworkTest, VideoPlacementsLoadOnceTheNetworkIsInitialisedAndAfterEachSh
 TEST_F(NetworkTest, ReadyContentAndResultSettingsDecideWhatAShowGives) {
   auto& video = ads().video();
   struct Case {
-    std::vector<std::vector<std::string>> settings;
+    std::function<void()> setting;
     std::vector<ShowResult> results;
     bool onScreen;
   };
   const Case cases[] = {
-      {{}, {ShowResult::Finished}, true},
-      {{{"video", "result", "skipped"}}, {ShowResult::Skipped}, true},
-      {{{"video", "result", "failed"}}, {ShowResult::Failed}, false},
-      {{{"video", "ready", "rewardedVideo", "off"}}, {ShowResult::Failed}, false},
-      {{{"video", "content", "rewardedVideo", "other"}}, {ShowResult::Failed}, false},
+      {[] {}, {ShowResult::Finished}, true},
+      {[&] { ads().setVideoResult(ShowResult::Skipped); }, {ShowResult::Skipped}, true},
+      {[&] { ads().setVideoResult(ShowResult::Failed); }, {ShowResult::Failed}, false},
+      {[&] { video.setReady("rewardedVideo", false); }, {ShowResult::Failed}, false},
+      {[&] { video.setContent("rewardedVideo", engine::PlacementContent::Kind::Other); }, {ShowResult::Failed}, false},
   };
   for (const Case& c : cases) {
-    command({"video", "ready", "rewardedVideo", "on"});
-    command({"video", "content", "rewardedVideo", "ad"});
-    command({"video", "result", "finished"});
-    for (auto& s : c.settings) command(s);
+    video.setReady("rewardedVideo", true);
+    video.setContent("rewardedVideo", engine::PlacementContent::Kind::ShowableAd);
+    ads().setVideoResult(ShowResult::Finished);
+    c.setting();
     std::vector<ShowResult> results;
     video.show("rewardedVideo", [&](ShowResult r) { results.push_back(r); });
-    EXPECT_EQ(ads().fullScreen() != nullptr, c.onScreen);
+    EXPECT_EQ(viewer().fullScreen() != nullptr, c.onScreen);
     EXPECT_TRUE(results.empty()) << "never inside the show call";
     run(1.1);
     EXPECT_EQ(results, c.results);
-    EXPECT_EQ(ads().fullScreen(), nullptr);
+    EXPECT_EQ(viewer().fullScreen(), nullptr);
   }
 }
 
 TEST_F(NetworkTest, TheViewerClosesAfterASecondManualWaitsAndCloseAfterTakesItsTime) {
   auto& video = ads().video();
-  command({"video", "ready", "video", "on"});
+  video.setReady("video", true);
   auto showAndTime = [&]() -> double {
-    command({"video", "ready", "video", "on"});
+    video.setReady("video", true);
     const double shownAt = e.now();
     video.show("video", [](ShowResult) {});
-    EXPECT_NE(ads().fullScreen(), nullptr);
-    for (int i = 0; i < 600 && ads().fullScreen(); ++i) e.step(kFrame);
+    EXPECT_NE(viewer().fullScreen(), nullptr);
+    for (int i = 0; i < 600 && viewer().fullScreen(); ++i) e.step(kFrame);
     return e.now() - shownAt;
   };
   EXPECT_NEAR(showAndTime(), 1.0, 1e-6);
-  command({"viewer", "close-after", "2.5"});
+  viewer().setCloseAfter(2.5);
   EXPECT_NEAR(showAndTime(), 2.5, 1e-6);
-  command({"viewer", "manual"});
-  command({"video", "ready", "video", "on"});
+  viewer().setMode(ViewerMode::Manual);
+  video.setReady("video", true);
   video.show("video", [](ShowResult) {});
   run(30);
-  ASSERT_NE(ads().fullScreen(), nullptr) << "a manual viewer leaves the ad on screen";
-  command({"close"});
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  ASSERT_NE(viewer().fullScreen(), nullptr) << "a manual viewer leaves the ad on screen";
+  closeAd();
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
 }
 
 TEST_F(NetworkTest, ThePrimaryRewardedVideoRewardsBeforeItCloses) {
@@ -279,36 +280,22 @@ TEST_F(NetworkTest, ThePrimaryRewardedVideoRewardsBeforeItCloses) {
   });
   video->OnAdClosed.add([&](const AdSender&, const AdEventArgs&) { events.push_back("closed"); });
   video->OnAdOpening.add([&](const AdSender&, const AdEventArgs&) { events.push_back("opening"); });
-  auto watch = [&](const std::vector<std::string>& viewerAction) {
+  auto watch = [&](const std::function<void()>& viewerAction) {
     events.clear();
     video->load(AdRequest{true}, "r");
     run(0.5);
     video->show();
     frames(1);
-    if (!viewerAction.empty()) command(viewerAction);
+    viewerAction();
     run(1.0);
     return events;
   };
-  EXPECT_EQ(watch({}), (std::vector<std::string>{"opening", "rewarded coins 10.000000", "closed"}));
-  command({"viewer", "manual"});
-  EXPECT_EQ(watch({"reward", "stars", "2.5"}), (std::vector<std::string>{"opening", "rewarded stars 2.500000", "closed"}));
-  EXPECT_EQ(watch({"close"}), (std::vector<std::string>{"opening", "closed"})) << "closed early: no reward";
-}
-
-TEST_F(NetworkTest, CommandsOnTheAdOnScreenCheckWhatIsThere) {
-  EXPECT_EQ(ads().command({"close"}), "no full-screen ad is on screen");
-  command({"viewer", "manual"});
-  command({"primary", "latency", "0"});
-  auto inter = ads().primary().createInterstitial("i");
-  inter->load({});
-  frames(1);
-  inter->show();
-  EXPECT_EQ(ads().command({"reward", "coins", "1"}),
-            "the ad on screen (primary interstitial #1 \"i\") is not the primary rewarded video");
-  EXPECT_EQ(ads().command({"secondary", "destroy"}),
-            "the ad on screen (primary interstitial #1 \"i\") is not a secondary network's ad");
-  EXPECT_EQ(ads().command({"skip"}), "the ad on screen (primary interstitial #1 \"i\") is not a video");
-  EXPECT_EQ(ads().command({"close"}), "");
+  EXPECT_EQ(watch([] {}), (std::vector<std::string>{"opening", "rewarded coins 10.000000", "closed"}));
+  viewer().setMode(ViewerMode::Manual);
+  const engine::Reward stars{"stars", 2.5};
+  EXPECT_EQ(watch([&] { viewer().endFullScreen({engine::AdEnding::How::WatchedToEnd, stars}); }),
+            (std::vector<std::string>{"opening", "rewarded stars 2.500000", "closed"}));
+  EXPECT_EQ(watch([&] { closeAd(); }), (std::vector<std::string>{"opening", "closed"})) << "closed early: no reward";
 }
 
 TEST_F(NetworkTest, WhileAFullScreenAdIsUpThePointerReachesOnlyTheAd) {
@@ -326,37 +313,37 @@ TEST_F(NetworkTest, WhileAFullScreenAdIsUpThePointerReachesOnlyTheAd) {
     e.setPointer({screen, false});
     e.step(kFrame);
   };
-  command({"viewer", "player"});
-  command({"primary", "latency", "0"});
+  viewer().setMode(ViewerMode::Player);
+  ads().setLatency(AdNetworkId::Primary, 0);
   auto inter = ads().primary().createInterstitial("i");
   inter->load({});
   frames(1);
   inter->show();
   press({0, 0});  // on the card: a click on the ad, not on the game
   EXPECT_EQ(counter.presses, 0);
-  EXPECT_NE(ads().fullScreen(), nullptr);
+  EXPECT_NE(viewer().fullScreen(), nullptr);
   EXPECT_EQ(traced("viewer: clicks primary interstitial"), 1u);
   press(engine::adlayout::closeButton().center);
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   press({0, 0});
   EXPECT_EQ(counter.presses, 1);
 
   // A video in the window: a skip button, and the close button only at the end.
-  command({"video", "ready", "video", "on"});
+  ads().video().setReady("video", true);
   std::vector<ShowResult> results;
   ads().video().show("video", [&](ShowResult r) { results.push_back(r); });
   press(engine::adlayout::closeButton().center);
-  EXPECT_NE(ads().fullScreen(), nullptr) << "a running video has no close button";
+  EXPECT_NE(viewer().fullScreen(), nullptr) << "a running video has no close button";
   press(engine::adlayout::skipButton().center);
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   frames(1);
   EXPECT_EQ(results, std::vector<ShowResult>{ShowResult::Skipped});
-  command({"video", "ready", "video", "on"});
+  ads().video().setReady("video", true);
   ads().video().show("video", [&](ShowResult r) { results.push_back(r); });
-  run(ads().videoLength);
-  EXPECT_NE(ads().fullScreen(), nullptr) << "the player closes it, not the clock";
+  run(ads().videoLength());
+  EXPECT_NE(viewer().fullScreen(), nullptr) << "the player closes it, not the clock";
   press(engine::adlayout::skipButton().center);
-  EXPECT_NE(ads().fullScreen(), nullptr) << "no skipping once it has ended";
+  EXPECT_NE(viewer().fullScreen(), nullptr) << "no skipping once it has ended";
   press(engine::adlayout::closeButton().center);
   frames(1);
   EXPECT_EQ(results, (std::vector<ShowResult>{ShowResult::Skipped, ShowResult::Finished}));
@@ -364,76 +351,15 @@ TEST_F(NetworkTest, WhileAFullScreenAdIsUpThePointerReachesOnlyTheAd) {
 }
 
 TEST_F(NetworkTest, ASecondFullScreenAdIsRefusedWhileOneIsUp) {
-  command({"viewer", "manual"});
-  command({"video", "ready", "video", "on"});
-  command({"video", "ready", "rewardedVideo", "on"});
+  viewer().setMode(ViewerMode::Manual);
+  ads().video().setReady("video", true);
+  ads().video().setReady("rewardedVideo", true);
   std::vector<ShowResult> second;
   ads().video().show("video");
   ads().video().show("rewardedVideo", [&](ShowResult r) { second.push_back(r); });
   frames(1);
   EXPECT_EQ(second, std::vector<ShowResult>{ShowResult::Failed});
-  EXPECT_EQ(ads().fullScreen()->sender.unit, "video");
-}
-
-TEST_F(NetworkTest, TheSettingsFileSetsWhatTheScriptLinesSet) {
-  data.write("ads.json", R"({
-    "viewer": {"mode": "close-after", "seconds": 0.25},
-    "primary": {"fill": false, "latency": 0.1, "reward": {"type": "gems", "amount": 3}},
-    "secondary": {"latency": 2, "fail": "boom"},
-    "video": {"result": "skipped", "length": 8, "placements": {"bonus": {"content": "other", "ready": true}}}
-  })");
-  ASSERT_EQ(ads().loadSettingsFile(data.file("ads.json")), "");
-  EXPECT_EQ(ads().viewerMode(), engine::ViewerMode::CloseAfter);
-  EXPECT_DOUBLE_EQ(ads().closeAfter(), 0.25);
-  EXPECT_FALSE(ads().networkSettings("primary").fill);
-  EXPECT_DOUBLE_EQ(ads().networkSettings("primary").latency, 0.1);
-  EXPECT_DOUBLE_EQ(ads().networkSettings("secondary").latency, 2);
-  EXPECT_EQ(ads().networkSettings("secondary").failNext, std::vector<std::string>{"boom"});
-  EXPECT_EQ(ads().defaultReward.type, "gems");
-  EXPECT_EQ(ads().videoResult, ShowResult::Skipped);
-  EXPECT_DOUBLE_EQ(ads().videoLength, 8);
-  EXPECT_TRUE(ads().video().isReady("bonus"));
-  EXPECT_FALSE(ads().video().placementContent("bonus")->isShowableAd());
-
-  const std::pair<const char*, const char*> bad[] = {
-      {"[1]", "not a JSON object"},
-      {R"({"tertiary": {}})", "unknown section \"tertiary\""},
-      {R"({"primary": {"fill": "yes"}})", "primary.fill must be true or false"},
-      {R"({"primary": {"latency": -1}})", "SECONDS must be a number of 0 or more, got \"-1\""},
-      {R"({"video": {"result": "maybe"}})", "expected `ads video result failed|skipped|finished`"},
-      {R"({"secondary": {"reward": {"type": "x", "amount": 1}}})", "unknown key secondary.reward"},
-      {R"({"viewer": {"mode": "sleepy"}})",
-       "expected `ads viewer manual`, `ads viewer player` or `ads viewer close-after SECONDS`"},
-  };
-  for (auto& [text, error] : bad) {
-    EXPECT_EQ(ads().loadSettings(text), error) << text;
-  }
-  EXPECT_DOUBLE_EQ(ads().networkSettings("primary").latency, 0.1) << "a bad file changes nothing";
-  EXPECT_EQ(ads().loadSettingsFile(data.file("none.json")), "cannot read \"" + data.file("none.json") + "\"");
-}
-
-TEST_F(NetworkTest, CommandFormsAreCheckedBeforeAnythingRuns) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"primary", "fill", "maybe"}, "expected `ads primary fill on|off`"},
-      {{"video", "latency", "soon"}, "SECONDS must be a number of 0 or more, got \"soon\""},
-      {{"secondary", "fail"}, "expected `ads secondary fail \"MESSAGE\"`"},
-      {{"video", "ready", "video"}, "expected `ads video ready PLACEMENT on|off`"},
-      {{"video", "content", "video", "banner"}, "expected `ads video content PLACEMENT ad|other`"},
-      {{"video", "length", "0"}, "SECONDS must be a number above 0, got \"0\""},
-      {{"reward", "coins"}, "expected `ads reward TYPE AMOUNT`"},
-      {{"reward", "coins", "-2"}, "AMOUNT must be a number of 0 or more, got \"-2\""},
-      {{"close", "now"}, "expected `ads close`"},
-      {{"primary", "destroy"}, "unknown setting \"destroy\" of the primary network"},
-      {{"viewer", "close-after"}, "expected `ads viewer manual`, `ads viewer player` or `ads viewer close-after SECONDS`"},
-  };
-  for (auto& [words, error] : cases) {
-    const std::string got = engine::AdNetworks::checkCommand(words);
-    EXPECT_EQ(got.substr(0, error.size()), error) << words.front() << " " << words.back();
-  }
-  for (std::vector<std::string> ok : std::vector<std::vector<std::string>>{
-           {"all", "latency", "0"}, {"video", "result", "failed"}, {"primary", "reward", "coins", "10"},
-           {"viewer", "close-after", "0"}, {"secondary", "destroy"}, {"click"}, {"skip"}})
-    EXPECT_EQ(engine::AdNetworks::checkCommand(ok), "") << ok.front();
+  EXPECT_EQ(viewer().fullScreen()->sender.unit, "video");
 }
 
 TEST_F(NetworkTest, AnAdObjectOutlivingItsNetworksIsHarmless) {

@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 using namespace ads_test;
+using engine::ShowResult;
 using salon::Dravik_Rewarded_Canvas;
 using salon::DravikAds;
 
@@ -75,9 +76,9 @@ class AvailabilityTest : public CanvasTest, public ::testing::WithParamInterface
 TEST_P(AvailabilityTest, TheButtonIsAvailableWhileAnyNetworkHasAVideo) {
   const Availability& a = GetParam();
   e.setReachability(engine::Reachability::None);
-  if (!a.primary) command({"primary", "fill", "off"});
-  if (!a.secondary) command({"secondary", "fill", "off"});
-  if (a.video) command({"video", "ready", "rewardedVideo", "on"});
+  if (!a.primary) ads().setFill(AdNetworkId::Primary, false);
+  if (!a.secondary) ads().setFill(AdNetworkId::Secondary, false);
+  if (a.video) ads().video().setReady("rewardedVideo", true);
   auto& c = addButton(true, 1.0f);
   run(1.6);
   const bool any = a.primary || a.secondary || a.video;
@@ -93,40 +94,40 @@ INSTANTIATE_TEST_SUITE_P(Networks, AvailabilityTest,
                                            Availability{true, true, true}));
 
 TEST_F(CanvasTest, TheSecondaryVideoPlaysFirstAndTheNextIsAskedForFiveSecondsLater) {
-  command({"viewer", "manual"});
-  command({"video", "ready", "rewardedVideo", "on"});
+  viewer().setMode(ViewerMode::Manual);
+  ads().video().setReady("rewardedVideo", true);
   auto& c = addButton();
   run(1.6);
   ASSERT_TRUE(ads().primary().rewardedVideo()->isLoaded());
   const double at = e.now();
   c.Show_Mediation_Rewarded_Ad();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.network, "secondary");
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.network, "secondary");
   EXPECT_TRUE(ads().primary().rewardedVideo()->isLoaded()) << "the primary one is left for later";
   auto shown = c.secondaryVideo();
   run(5.6);
   EXPECT_NEAR(tracedAt("secondary rewarded video #2") - at, 5.0, 1e-6) << traceDump();
   auto newer = c.secondaryVideo();
   ASSERT_NE(newer, shown);
-  command({"close"});  // more than five seconds after the show
+  closeAd();  // more than five seconds after the show
   frames(1);
   EXPECT_EQ(logs.count("Rewarded video ad did close."), 1u);
   EXPECT_TRUE(shown->disposed());
   EXPECT_FALSE(newer->disposed());
   c.Show_Mediation_Rewarded_Ad();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.id, newer->sender().id) << "the one loaded meanwhile plays";
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.id, newer->sender().id) << "the one loaded meanwhile plays";
 }
 
 TEST_F(CanvasTest, WithoutASecondaryVideoThePrimaryPlaysAndOnlyTheRewardAsksForTheNext) {
-  command({"secondary", "fill", "off"});
+  ads().setFill(AdNetworkId::Secondary, false);
   e.setReachability(engine::Reachability::None);
   auto& c = addButton();
   run(1.6);
   const size_t loadsBefore = traced("primary rewarded video \"rewarded-A\": load");
   c.Show_Mediation_Rewarded_Ad();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.network, "primary");
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.network, "primary");
   EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), loadsBefore) << "no request at the show";
   run(1.1);  // watched to the end: rewarded, then closed
   const double rewardedAt = tracedAt("event rewarded coins 10");
@@ -139,38 +140,38 @@ TEST_F(CanvasTest, WithoutASecondaryVideoThePrimaryPlaysAndOnlyTheRewardAsksForT
   EXPECT_NEAR(next - rewardedAt, kFrame + 1.0, 1e-6) << traceDump();
 
   // Closed without a reward: the button asks for nothing.
-  command({"viewer", "manual"});
+  viewer().setMode(ViewerMode::Manual);
   run(0.5);
   c.Show_Mediation_Rewarded_Ad();
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  command({"close"});
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  closeAd();
   const size_t loads = traced("primary rewarded video \"rewarded-A\": load");
   run(3);
   EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), loads);
 }
 
 TEST_F(CanvasTest, WithOnlyTheVideoNetworkReadyItsVideoPlaysInTheFirstStep) {
-  command({"primary", "fill", "off"});
-  command({"secondary", "fill", "off"});
+  ads().setFill(AdNetworkId::Primary, false);
+  ads().setFill(AdNetworkId::Secondary, false);
   e.setReachability(engine::Reachability::None);
   auto& c = addButton();
   run(1.6);
   EXPECT_FALSE(c.is_Video_Loaded());
-  command({"video", "ready", "rewardedVideo", "on"});
+  ads().video().setReady("rewardedVideo", true);
   EXPECT_TRUE(c.is_Video_Loaded());
-  for (const char* result : {"failed", "skipped", "finished"}) {
-    SCOPED_TRACE(result);
-    command({"video", "result", result});
-    command({"video", "ready", "rewardedVideo", "on"});
+  for (ShowResult result : {ShowResult::Failed, ShowResult::Skipped, ShowResult::Finished}) {
+    SCOPED_TRACE(engine::showResultName(result));
+    ads().setVideoResult(result);
+    ads().video().setReady("rewardedVideo", true);
     const size_t lines = logs.lines.size();
     c.Show_Mediation_Rewarded_Ad();
-    if (std::string(result) != "failed") {
-      ASSERT_NE(ads().fullScreen(), nullptr) << "shown in the call, by the sequence's first step";
-      EXPECT_EQ(ads().fullScreen()->sender.unit, "rewardedVideo");
+    if (result != ShowResult::Failed) {
+      ASSERT_NE(viewer().fullScreen(), nullptr) << "shown in the call, by the sequence's first step";
+      EXPECT_EQ(viewer().fullScreen()->sender.unit, "rewardedVideo");
     }
     run(1.1);
     EXPECT_EQ(logs.lines.size(), lines) << "the result changes nothing";
-    EXPECT_EQ(traced("event result " + std::string(result)), 1u);
+    EXPECT_EQ(traced(std::string("event result ") + engine::showResultName(result)), 1u);
   }
 }
 
@@ -179,7 +180,7 @@ TEST_F(CanvasTest, ShowingTheSecondaryVideoBeforeItLoadedSaysSoAndChangesNothing
   const size_t creates = traced(": create");
   c.Show_Marvo_RewardedVideo();
   EXPECT_EQ(logs.count("Ad not loaded. Click load to request an ad."), 1u);
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   run(6);
   EXPECT_EQ(traced(": create"), creates) << "no new video is asked for";
 }
@@ -210,7 +211,7 @@ TEST_F(CanvasTest, TheComponentsOwnFailureHandlerRetriesOnlyWhileReachable) {
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
     eng.setReachability(reach);
-    eng.adNetworks()->command({"primary", "fill", "off"});
+    eng.adNetworks()->setFill(AdNetworkId::Primary, false);
     int loads = 0;
     eng.adNetworks()->addTraceSink([&](const engine::AdTraceLine& l) {
       loads += l.text == "primary rewarded video \"rewarded-A\": load, child-directed";

@@ -119,7 +119,7 @@ class UnlockTest : public AdsTest {
     e.step(kFrame);
   }
 
-  void ready(bool on) { command({"video", "ready", "rewardedVideo", on ? "on" : "off"}); }
+  void ready(bool on) { ads().video().setReady("rewardedVideo", on); }
 
   engine::Object* canvas = nullptr;
   engine::Animator* popup = nullptr;
@@ -171,7 +171,7 @@ TEST_F(UnlockTest, AKeyNeverWrittenStartsLockedAndTheIconsFollowTheVideo) {
 }
 
 struct ResultCase {
-  const char* result;
+  engine::ShowResult result;
   engine::LogLevel level;
   const char* line;
   bool unlocks;
@@ -181,7 +181,7 @@ class ResultTest : public UnlockTest, public ::testing::WithParamInterface<Resul
 
 TEST_P(ResultTest, OnlyAFinishedVideoUnlocksAndTheItemCanBePlayedAgain) {
   const ResultCase& c = GetParam();
-  command({"video", "result", c.result});
+  ads().setVideoResult(c.result);
   UiItem ui = uiItem("animalBtn_6", -3);
   SpriteItem item = spriteItem("hand_4", 3);
   for (int round = 0; round < 2; ++round) {
@@ -222,13 +222,13 @@ TEST_P(ResultTest, OnlyAFinishedVideoUnlocksAndTheItemCanBePlayedAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Results, ResultTest,
     ::testing::Values(
-        ResultCase{"finished", engine::LogLevel::Info,
+        ResultCase{engine::ShowResult::Finished, engine::LogLevel::Info,
                    "-----------------------------Video completed - Offer a reward to the player-----------------------",
                    true},
-        ResultCase{"skipped", engine::LogLevel::Warning,
+        ResultCase{engine::ShowResult::Skipped, engine::LogLevel::Warning,
                    "------------------------Video was skipped - Do NOT reward the player-------------------------------",
                    false},
-        ResultCase{"failed", engine::LogLevel::Error,
+        ResultCase{engine::ShowResult::Failed, engine::LogLevel::Error,
                    "---------------------------------Video failed to show-------------------------------------", false}));
 
 TEST_F(UnlockTest, TwoItemsWithOneNameShareTheKeyButTheOtherWaitsForItsNextCreation) {
@@ -271,7 +271,7 @@ TEST_F(UnlockTest, PressedWithoutAVideoTheSpriteItemPlaysThePopupFromItsStartEac
   e.setPointer({screen, false});
   e.step(kFrame);
   EXPECT_EQ(logs.count("Clicked"), 2u);
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   EXPECT_TRUE(item.locked());
 }
 
@@ -286,13 +286,13 @@ TEST_F(UnlockTest, AButtonWithItsOwnActionPlaysTheVideoAndRunsTheActionOnlyWhile
   frames(1);
   press(*ui.object);  // no video: the button cannot be pressed at all
   EXPECT_EQ(action.runs, 0);
-  EXPECT_EQ(ads().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen(), nullptr);
   ready(true);
   frames(1);
   press(*ui.object);
   EXPECT_EQ(action.runs, 1);
-  ASSERT_NE(ads().fullScreen(), nullptr);
-  EXPECT_EQ(ads().fullScreen()->sender.unit, "rewardedVideo");
+  ASSERT_NE(viewer().fullScreen(), nullptr);
+  EXPECT_EQ(viewer().fullScreen()->sender.unit, "rewardedVideo");
 }
 
 TEST_F(UnlockTest, AnItemDestroyedWhileItsVideoPlaysIgnoresTheResult) {

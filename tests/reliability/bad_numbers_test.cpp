@@ -28,6 +28,7 @@
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/camera.h"
 #include "platform/codecs.h"
 #include "platform/collider.h"
@@ -102,10 +103,11 @@ Snapshot snapshot(engine::Engine& e) {
   });
   if (engine::AdNetworks* ads = e.adNetworks()) {
     std::string banners;
-    for (const auto& b : ads->banners())
+    for (const auto& b : ads->viewer().banners())
       banners += b.sender.label() + " at " + text(glm::vec3(b.center, 0)) + " size " + text(glm::vec3(b.size, 0)) + "; ";
     s["ads banners"] = banners;
-    s["ads full screen"] = ads->fullScreen() ? ads->fullScreen()->sender.label() : "";
+    const engine::FullScreenAd* ad = ads->viewer().fullScreen();
+    s["ads full screen"] = ad ? ad->sender.label() : "";
   }
   for (const auto& [owner, describe] : engine::TypeRegistry::get().allStatics()) {
     const engine::Reflection declared = engine::Reflection::ofStatics(owner);

@@ -25,9 +25,11 @@
 
 #include "ads/AdsManager.h"
 #include "ads/DravikAds.h"
+#include "app/runner/ad_settings.h"
 #include "flow/GameManager.h"
 #include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/ads/primary.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
@@ -137,7 +139,7 @@ class Child {
   std::vector<glm::vec2> targets() {
     std::vector<glm::vec2> out;
     auto& dispatch = e_.pointer();
-    if (engine::AdNetworks* ads = e_.adNetworks(); ads && ads->fullScreen()) {
+    if (engine::AdNetworks* ads = e_.adNetworks(); ads && ads->viewer().fullScreen()) {
       for (const auto& box : {engine::adlayout::closeButton(), engine::adlayout::skipButton(), engine::adlayout::card()})
         out.push_back(dispatch.screenFromCanvas(box.center));
       return out;
@@ -207,7 +209,7 @@ class Soak {
     if (engine::AdNetworks* ads = e.adNetworks()) {
       const std::string file = e.assets().dataDir() + "/config/ads.json";
       if (std::ifstream(file)) {
-        EXPECT_EQ(ads->loadSettingsFile(file), "");
+        EXPECT_EQ(salon::app::loadAdSettingsFile(*ads, file), "");
       }
     }
   }
@@ -229,7 +231,7 @@ class Soak {
 
   void command(const std::vector<std::string>& words) {
     if (engine::AdNetworks* ads = e.adNetworks()) {
-      EXPECT_EQ(ads->command(words), "") << words[0];
+      EXPECT_EQ(salon::app::runAdWords(*ads, words), "") << words[0];
     }
   }
 
@@ -254,7 +256,7 @@ class Soak {
   // A full-screen ad the simulated viewer leaves alone is dealt with by the driver.
   void lookAfterFullScreenAd() {
     engine::AdNetworks* ads = e.adNetworks();
-    if (!ads || !ads->fullScreen()) {
+    if (!ads || !ads->viewer().fullScreen()) {
       adSince = -1;
       return;
     }
@@ -264,7 +266,7 @@ class Soak {
       adPatience = real(0.5, 6);
     }
     if (e.now() - adSince < adPatience) return;
-    const engine::FullScreenAd& ad = *ads->fullScreen();
+    const engine::FullScreenAd& ad = *ads->viewer().fullScreen();
     const int pick = uniform(0, 9);
     std::vector<std::string> words{"close"};
     if (ad.isVideo() && pick < 3) words = {"skip"};
@@ -273,7 +275,7 @@ class Soak {
     else if (pick == 5 && ad.sender.network == "primary" && ad.look == engine::FullScreenAd::Look::RewardedVideo)
       words = {"reward", "coins", "10"};
     command(words);
-    if (words[0] == "click" && ads->fullScreen()) command({"close"});
+    if (words[0] == "click" && ads->viewer().fullScreen()) command({"close"});
     adSince = -1;
   }
 

@@ -10,6 +10,7 @@
 #include "app/desktop/sprite_cache.h"
 #include "app/desktop/text.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/engine.h"
 
 namespace salon::desktop {
@@ -34,8 +35,9 @@ std::array<glm::vec2, 4> corners(const Box& b, const Projection& proj) {
 void AdsDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
   banners_ = 0;
   fullScreen_ = false;
-  engine::AdNetworks* ads = engine.adNetworks();
-  if (!ads) return;
+  engine::AdNetworks* networks = engine.adNetworks();
+  if (!networks) return;
+  const engine::AdViewer* ads = &networks->viewer();
   const Projection proj = Projection::canvas(viewSize);
   auto rect = [&](const Box& b, Tint t) { painter_.quad(cache_.white(), corners(b, proj), t); };
   auto picture = [&](const char* name, const Box& b, Tint t = {}) {
@@ -100,8 +102,9 @@ void AdsDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
            Tint{0.32f, 0.85f, 0.67f, 1});
     // The countdown sits on the card's clock.
     painter_.quad(cache_.shape(Shape::disc), corners(kClock, proj), Tint{1, 1, 1, 1});
-    text(std::to_string(static_cast<int>(std::ceil(left - 1e-6))), kClock, 0.6f, SDL_Color{124, 106, 168, 255});
-    if (left > 1e-6) {
+    text(std::to_string(static_cast<int>(std::ceil(left - engine::kTimeTolerance))), kClock, 0.6f,
+         SDL_Color{124, 106, 168, 255});
+    if (left > engine::kTimeTolerance) {
       const Box skip = engine::adlayout::skipButton();
       rect(skip, Tint{0.6f, 0.53f, 0.78f, 1});
       text("Skip", skip, 0.42f, SDL_Color{255, 255, 255, 255});

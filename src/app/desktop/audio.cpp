@@ -149,8 +149,8 @@ void Audio::update(engine::World& world) {
     } else if (!a->playing()) {
       // stop() cuts the sound; a clip that simply ran its length keeps its last
       // milliseconds, which the mixer may still be playing.
-      const bool ranOut = !a->loop && !a->clip.empty() &&
-                          a->engine().now() + 1e-6 >= a->startedAt() + assets_.clipSeconds(a->clip.name);
+      const bool ranOut = !a->loop && !a->clip.empty() && a->engine().now() + engine::kTimeTolerance >=
+                                                                 a->startedAt() + assets_.clipSeconds(a->clip.name);
       if (!ranOut) halt(s);
     } else if (ownsChannel(s)) {
       Mix_Volume(s.channel, volume);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/ads/ad_networks.h"
+#include "app/runner/ad_settings.h"
 #include "platform/registry.h"
 
 namespace salon::app {
@@ -271,7 +271,7 @@ struct LineParser {
       cmd.verb = Verb::Ads;
       if (w.size() < 2) return fail("expected `ads NETWORK SETTING VALUE...`");
       for (size_t i = 1; i < w.size(); ++i) cmd.words.push_back(arg(i));
-      if (auto err = engine::AdNetworks::checkCommand(cmd.words); !err.empty()) return fail(err);
+      if (auto err = checkAdWords(cmd.words); !err.empty()) return fail(err);
     } else if (verb == "reach") {
       cmd.verb = Verb::Reach;
       if (!needWords(2, "reach none|carrier|local")) return false;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/runner/ad_settings.h"
 #include "platform/camera.h"
 #include "platform/codecs.h"
 #include "platform/collider.h"
@@ -471,7 +472,7 @@ bool ScriptPlayer::runPrint(const Command& c) {
 bool ScriptPlayer::runAds(const Command& c) {
   engine::AdNetworks* ads = engine().adNetworks();
   if (!ads) return error(c, "the engine has no ad networks");
-  if (auto err = ads->command(c.words); !err.empty()) return error(c, err);
+  if (auto err = runAdWords(*ads, c.words); !err.empty()) return error(c, err);
   return true;
 }
 

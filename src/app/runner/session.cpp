@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/runner/ad_settings.h"
 #include "app/runner/script.h"
 #include "platform/store.h"
 
@@ -48,7 +49,7 @@ void Session::setUpAdNetworks(engine::AdNetworks& ads) {
   const std::string file =
       options_.adsSettings.empty() ? engine_->assets().dataDir() + "/config/ads.json" : options_.adsSettings;
   if (!options_.adsSettings.empty() || std::filesystem::exists(file))
-    if (auto err = ads.loadSettingsFile(file); !err.empty()) engine_->log().error("ad settings: " + err);
+    if (auto err = loadAdSettingsFile(ads, file); !err.empty()) engine_->log().error("ad settings: " + err);
   ads.addTraceSink([this](const engine::AdTraceLine& line) { onAdTrace(line); });
 }
 

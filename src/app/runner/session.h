@@ -17,8 +17,8 @@
 
 namespace salon::app {
 
-// Game times this close are the same time (a sum of frame durations is not exact).
-inline constexpr double kTimeTolerance = 1e-6;
+// Game times this close are the same time (the engine's tolerance).
+using engine::kTimeTolerance;
 
 // "[t=1.234]": the game time every printed line begins with.
 std::string stamp(double seconds);

@@ -11,6 +11,11 @@
 
 namespace engine {
 
+enum class AdNetworkId { Primary, Secondary, Video };
+constexpr const char* networkName(AdNetworkId n) {
+  return n == AdNetworkId::Secondary ? "secondary" : n == AdNetworkId::Video ? "video" : "primary";
+}
+
 // Who raised an ad event: the network, the kind of ad, its number and its unit.
 struct AdSender {
   std::string network;  // "primary", "secondary", "video"

@@ -1,19 +1,21 @@
 #include "platform/ads/primary.h"
 
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/codecs.h"
 
 namespace engine {
 
 namespace {
-constexpr const char* kNetwork = "primary";
+constexpr AdNetworkId kNetwork = AdNetworkId::Primary;
+constexpr const char* kName = networkName(kNetwork);
 
 std::string requestText(const AdRequest& r) { return r.childDirected ? "child-directed" : "plain request"; }
 }  // namespace
 
-PrimaryAd::PrimaryAd(AdNetworks& hub, AdSender sender) : sender_(std::move(sender)), hub_(&hub), alive_(hub.aliveToken()) {}
+PrimaryAd::PrimaryAd(AdNetworks& hub, AdSender sender) : sender_(std::move(sender)), hub_(&hub) {}
 
-AdNetworks* PrimaryAd::hub() const { return alive_.expired() ? nullptr : hub_; }
+AdNetworks* PrimaryAd::hub() const { return hub_.get(); }
 
 void PrimaryAd::trace(const std::string& what) const {
   if (AdNetworks* h = hub()) h->trace(sender_.label() + ": " + what);
@@ -37,7 +39,7 @@ void PrimaryBannerView::load(const AdRequest& request) {
   const uint64_t ticket = ++loadTicket_;
   const std::string failure = h->nextLoadOutcome(kNetwork);
   auto self = shared_from_this();
-  h->post(h->networkSettings(kNetwork).latency, [self, ticket, failure] {
+  h->post(h->settingsOf(kNetwork).latency, [self, ticket, failure] {
     if (self->destroyed_ || ticket != self->loadTicket_) return;
     self->loading_ = false;
     if (!failure.empty()) {
@@ -95,7 +97,7 @@ void PrimaryInterstitial::load(const AdRequest& request) {
   loading_ = true;
   const std::string failure = h->nextLoadOutcome(kNetwork);
   auto self = shared_from_this();
-  h->post(h->networkSettings(kNetwork).latency, [self, failure] {
+  h->post(h->settingsOf(kNetwork).latency, [self, failure] {
     self->loading_ = false;
     if (self->destroyed_) return;
     if (!failure.empty()) {
@@ -132,7 +134,7 @@ void PrimaryInterstitial::show() {
         self->OnAdLeavingApplication.raise(self->sender_, {});
       });
   };
-  if (!h->present(ad, onEnd, onClick)) {
+  if (!h->viewer().present(ad, onEnd, onClick)) {
     trace("show refused: another full-screen ad is on screen");
     return;
   }
@@ -168,7 +170,7 @@ void PrimaryRewardedVideo::load(const AdRequest& request, const std::string& uni
   loading_ = true;
   const std::string failure = h->nextLoadOutcome(kNetwork);
   auto self = shared_from_this();
-  h->post(h->networkSettings(kNetwork).latency, [self, failure] {
+  h->post(h->settingsOf(kNetwork).latency, [self, failure] {
     self->loading_ = false;
     if (!failure.empty()) {
       self->trace("event failed to load \"" + failure + "\"");
@@ -194,12 +196,12 @@ void PrimaryRewardedVideo::show() {
     return;
   }
   auto self = shared_from_this();
-  FullScreenAd ad{sender_, FullScreenAd::Look::RewardedVideo, h->now(), h->videoLength};
+  FullScreenAd ad{sender_, FullScreenAd::Look::RewardedVideo, h->now(), h->videoLength()};
   auto onEnd = [self](const AdEnding& ending) {
     AdNetworks* hh = self->hub();
     if (!hh) return;
     std::optional<Reward> reward;
-    if (ending.how == AdEnding::How::WatchedToEnd) reward = ending.reward ? *ending.reward : hh->defaultReward;
+    if (ending.how == AdEnding::How::WatchedToEnd) reward = ending.reward ? *ending.reward : hh->defaultReward();
     hh->post(0, [self, reward] {
       if (reward) {
         self->trace("event rewarded " + reward->type + " " + codec::formatNumber(reward->amount));
@@ -216,7 +218,7 @@ void PrimaryRewardedVideo::show() {
         self->OnAdLeavingApplication.raise(self->sender_, {});
       });
   };
-  if (!h->present(ad, onEnd, onClick)) {
+  if (!h->viewer().present(ad, onEnd, onClick)) {
     trace("show refused: another full-screen ad is on screen");
     return;
   }
@@ -233,17 +235,17 @@ void PrimaryRewardedVideo::show() {
 // ---------------------------------------------------------------- network
 
 PrimaryNetwork::PrimaryNetwork(AdNetworks& hub)
-    : hub_(hub), rewarded_(std::make_shared<PrimaryRewardedVideo>(hub, AdSender{kNetwork, "rewarded video", 0, ""})) {}
+    : hub_(hub), rewarded_(std::make_shared<PrimaryRewardedVideo>(hub, AdSender{kName, "rewarded video", 0, ""})) {}
 
 void PrimaryNetwork::initialize(const std::string& appId) {
-  hub_.trace(std::string(kNetwork) + ": initialise, app \"" + appId + "\"" + (initialized_ ? " (again)" : ""));
+  hub_.trace(std::string(kName) + ": initialise, app \"" + appId + "\"" + (initialized_ ? " (again)" : ""));
   initialized_ = true;
   appId_ = appId;
 }
 
 std::shared_ptr<PrimaryBannerView> PrimaryNetwork::createBanner(const std::string& unit, BannerSize size,
                                                                 BannerPlace place) {
-  auto view = std::make_shared<PrimaryBannerView>(hub_, AdSender{kNetwork, "banner", nextId_++, unit}, size, place);
+  auto view = std::make_shared<PrimaryBannerView>(hub_, AdSender{kName, "banner", nextId_++, unit}, size, place);
   hub_.trace(view->sender().label() + ": create " + bannerSizeName(size) + " at " + bannerPlaceName(place));
   std::erase_if(banners_, [](const auto& b) { return b->destroyed(); });
   banners_.push_back(view);
@@ -251,7 +253,7 @@ std::shared_ptr<PrimaryBannerView> PrimaryNetwork::createBanner(const std::strin
 }
 
 std::shared_ptr<PrimaryInterstitial> PrimaryNetwork::createInterstitial(const std::string& unit) {
-  auto ad = std::make_shared<PrimaryInterstitial>(hub_, AdSender{kNetwork, "interstitial", nextId_++, unit});
+  auto ad = std::make_shared<PrimaryInterstitial>(hub_, AdSender{kName, "interstitial", nextId_++, unit});
   hub_.trace(ad->sender().label() + ": create");
   return ad;
 }

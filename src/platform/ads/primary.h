@@ -25,8 +25,7 @@ class PrimaryAd {
   AdSender sender_;
 
  private:
-  AdNetworks* hub_;
-  std::weak_ptr<int> alive_;
+  Ref<AdNetworks> hub_;
 };
 
 // A banner view. Once loaded it shows itself unless it has been hidden; a hide right

@@ -1,18 +1,20 @@
 #include "platform/ads/secondary.h"
 
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/object.h"
 
 namespace engine {
 
 namespace {
-constexpr const char* kNetwork = "secondary";
+constexpr AdNetworkId kNetwork = AdNetworkId::Secondary;
+constexpr const char* kName = networkName(kNetwork);
 }
 
 SecondaryAd::SecondaryAd(AdNetworks& hub, AdSender sender)
-    : sender_(std::move(sender)), hub_(&hub), alive_(hub.aliveToken()) {}
+    : sender_(std::move(sender)), hub_(&hub) {}
 
-AdNetworks* SecondaryAd::hub() const { return alive_.expired() ? nullptr : hub_; }
+AdNetworks* SecondaryAd::hub() const { return hub_.get(); }
 
 void SecondaryAd::trace(const std::string& what) const {
   if (AdNetworks* h = hub()) h->trace(sender_.label() + ": " + what);
@@ -46,7 +48,7 @@ void SecondaryAd::startLoad(std::shared_ptr<SecondaryAd> self, std::function<voi
   trace("load");
   loading_ = true;
   const std::string failure = h->nextLoadOutcome(kNetwork);
-  h->post(h->networkSettings(kNetwork).latency, [self, failure, done] {
+  h->post(h->settingsOf(kNetwork).latency, [self, failure, done] {
     if (self->disposed_) return;
     self->loading_ = false;
     done(failure);
@@ -126,7 +128,7 @@ bool SecondaryFullScreen::show() {
   auto me = self();
   const bool rewarded = rewarded_;
   FullScreenAd ad{sender_, rewarded ? FullScreenAd::Look::RewardedVideo : FullScreenAd::Look::Interstitial, h->now(),
-                  rewarded ? h->videoLength : 0};
+                  rewarded ? h->videoLength() : 0};
   auto onEnd = [me, rewarded](const AdEnding& ending) {
     AdNetworks* hh = me->hub();
     if (!hh) return;
@@ -138,7 +140,7 @@ bool SecondaryFullScreen::show() {
   auto onClick = [me] {
     if (AdNetworks* hh = me->hub()) hh->post(0, [me] { me->deliver("clicked", me->onClicked); });
   };
-  if (!h->present(ad, onEnd, onClick)) {
+  if (!h->viewer().present(ad, onEnd, onClick)) {
     trace("show refused: another full-screen ad is on screen");
     return false;
   }
@@ -151,7 +153,7 @@ bool SecondaryFullScreen::show() {
 // ---------------------------------------------------------------- network
 
 std::shared_ptr<SecondaryBannerView> SecondaryNetwork::createBanner(const std::string& placement) {
-  auto view = std::make_shared<SecondaryBannerView>(hub_, AdSender{kNetwork, "banner", nextId_++, placement});
+  auto view = std::make_shared<SecondaryBannerView>(hub_, AdSender{kName, "banner", nextId_++, placement});
   hub_.trace(view->sender().label() + ": create, 50-pixel");
   std::erase_if(banners_, [](const auto& w) { return w.expired(); });
   banners_.push_back(view);
@@ -159,13 +161,13 @@ std::shared_ptr<SecondaryBannerView> SecondaryNetwork::createBanner(const std::s
 }
 
 std::shared_ptr<SecondaryInterstitial> SecondaryNetwork::createInterstitial(const std::string& placement) {
-  auto ad = std::make_shared<SecondaryInterstitial>(hub_, AdSender{kNetwork, "interstitial", nextId_++, placement});
+  auto ad = std::make_shared<SecondaryInterstitial>(hub_, AdSender{kName, "interstitial", nextId_++, placement});
   hub_.trace(ad->sender().label() + ": create");
   return ad;
 }
 
 std::shared_ptr<SecondaryRewardedVideo> SecondaryNetwork::createRewardedVideo(const std::string& placement) {
-  auto ad = std::make_shared<SecondaryRewardedVideo>(hub_, AdSender{kNetwork, "rewarded video", nextId_++, placement});
+  auto ad = std::make_shared<SecondaryRewardedVideo>(hub_, AdSender{kName, "rewarded video", nextId_++, placement});
   hub_.trace(ad->sender().label() + ": create, no reward data");
   return ad;
 }

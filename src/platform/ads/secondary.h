@@ -42,8 +42,7 @@ class SecondaryAd {
   bool loaded_ = false;
 
  private:
-  AdNetworks* hub_;
-  std::weak_ptr<int> alive_;
+  Ref<AdNetworks> hub_;
   Ref<Object> registered_;
   bool wasRegistered_ = false;
 };

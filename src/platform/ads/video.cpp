@@ -1,19 +1,21 @@
 #include "platform/ads/video.h"
 
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 
 namespace engine {
 
 namespace {
-constexpr const char* kNetwork = "video";
+constexpr AdNetworkId kNetwork = AdNetworkId::Video;
+constexpr const char* kName = networkName(kNetwork);
 // The network's own pause before it tries a failed placement load again.
 constexpr double kRetrySeconds = 1.0;
 
-std::string label(const std::string& placement) { return std::string(kNetwork) + " placement \"" + placement + "\""; }
+std::string label(const std::string& placement) { return std::string(kName) + " placement \"" + placement + "\""; }
 }  // namespace
 
 void PlacementContent::show(std::function<void(ShowResult)> onFinish) {
-  if (alive_.expired()) return;
+  if (!hub_) return;
   network_->traceShowContent(placement_, static_cast<bool>(onFinish));
   network_->showContent(placement_, kind_, std::move(onFinish));
 }
@@ -36,7 +38,7 @@ std::vector<std::string> VideoNetwork::placements() const {
 }
 
 void VideoNetwork::initialize(const std::string& gameId, bool testMode) {
-  hub_.trace(std::string(kNetwork) + ": initialise, game \"" + gameId + "\", test mode " + (testMode ? "on" : "off") +
+  hub_.trace(std::string(kName) + ": initialise, game \"" + gameId + "\", test mode " + (testMode ? "on" : "off") +
              (initialized_ ? " (again)" : ""));
   const bool first = !initialized_;
   initialized_ = true;
@@ -51,7 +53,7 @@ void VideoNetwork::startLoad(const std::string& name) {
   p.state = State::Loading;
   const uint64_t ticket = ++p.ticket;
   const std::string failure = hub_.nextLoadOutcome(kNetwork);
-  hub_.post(hub_.networkSettings(kNetwork).latency, [this, name, ticket, failure] {
+  hub_.post(hub_.settingsOf(kNetwork).latency, [this, name, ticket, failure] {
     Placement& q = placement(name);
     if (q.ticket != ticket || q.state != State::Loading) return;
     if (!failure.empty()) {
@@ -78,7 +80,7 @@ bool VideoNetwork::isReady(const std::string& name) const {
 std::shared_ptr<PlacementContent> VideoNetwork::placementContent(const std::string& name) {
   auto it = placements_.find(name);
   if (it == placements_.end() || it->second.state != State::Ready) return nullptr;
-  return std::make_shared<PlacementContent>(*this, name, it->second.kind, hub_.aliveToken());
+  return std::make_shared<PlacementContent>(*this, name, it->second.kind, Ref<AdNetworks>(&hub_));
 }
 
 void VideoNetwork::fail(const std::string& name, const std::string& why, std::function<void(ShowResult)> onResult) {
@@ -110,13 +112,13 @@ void VideoNetwork::showContent(const std::string& name, PlacementContent::Kind k
     fail(name, "it is not ready", std::move(onResult));
     return;
   }
-  if (hub_.videoResult == ShowResult::Failed) {
+  if (hub_.videoResult() == ShowResult::Failed) {
     fail(name, "the network could not play it", std::move(onResult));
     return;
   }
-  FullScreenAd ad{AdSender{kNetwork, "placement", 0, name}, FullScreenAd::Look::Video, hub_.now(), hub_.videoLength};
+  FullScreenAd ad{AdSender{kName, "placement", 0, name}, FullScreenAd::Look::Video, hub_.now(), hub_.videoLength()};
   auto onEnd = [this, name, onResult](const AdEnding& ending) {
-    const ShowResult result = ending.how == AdEnding::How::Skipped ? ShowResult::Skipped : hub_.videoResult;
+    const ShowResult result = ending.how == AdEnding::How::Skipped ? ShowResult::Skipped : hub_.videoResult();
     Placement& q = placement(name);
     if (q.state == State::Showing) {
       q.state = State::Idle;
@@ -127,7 +129,7 @@ void VideoNetwork::showContent(const std::string& name, PlacementContent::Kind k
       if (onResult) onResult(result);
     });
   };
-  if (!hub_.present(ad, onEnd, [] {})) {
+  if (!hub_.viewer().present(ad, onEnd, [] {})) {
     fail(name, "another full-screen ad is on screen", std::move(onResult));
     return;
   }

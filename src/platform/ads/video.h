@@ -18,8 +18,8 @@ class VideoNetwork;
 class PlacementContent {
  public:
   enum class Kind { ShowableAd, Other };
-  PlacementContent(VideoNetwork& network, std::string placement, Kind kind, std::weak_ptr<int> alive)
-      : network_(&network), placement_(std::move(placement)), kind_(kind), alive_(std::move(alive)) {}
+  PlacementContent(VideoNetwork& network, std::string placement, Kind kind, Ref<AdNetworks> hub)
+      : network_(&network), placement_(std::move(placement)), kind_(kind), hub_(std::move(hub)) {}
 
   Kind kind() const { return kind_; }
   bool isShowableAd() const { return kind_ == Kind::ShowableAd; }
@@ -31,7 +31,7 @@ class PlacementContent {
   VideoNetwork* network_;
   std::string placement_;
   Kind kind_;
-  std::weak_ptr<int> alive_;
+  Ref<AdNetworks> hub_;  // the network lives while its hub does
 };
 
 class VideoNetwork {

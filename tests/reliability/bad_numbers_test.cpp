@@ -21,12 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsManager.h"
 #include "ads/BannerPosition.h"
-#include "ads/DravikAds.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
-#include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/camera.h"
 #include "platform/codecs.h"
@@ -36,6 +33,7 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "washing/washingHandScript.h"
 
 namespace {
@@ -43,14 +41,7 @@ namespace {
 using salon::GameManager;
 using Snapshot = std::map<std::string, std::string>;
 
-constexpr double kFrame = 1.0 / 60;
-
-void resetProcessState() {
-  GameManager::resetForTests();
-  salon::LoadingScene::resetForTests();
-  salon::DravikAds::resetForTests();
-  salon::AdsManager::resetForTests();
-}
+using testing_support::kFrame;
 
 std::string text(glm::vec3 v) {
   char buf[96];
@@ -241,7 +232,7 @@ struct Outcome {
 };
 
 Outcome play(const Row& row, std::optional<int> n) {
-  resetProcessState();
+  engine::resetStatics();
   Outcome out;
   {
     Game g;
@@ -258,12 +249,12 @@ Outcome play(const Row& row, std::optional<int> n) {
     out.log = g.log;
     out.adTrace = g.adTrace;
   }
-  resetProcessState();
+  engine::resetStatics();
   return out;
 }
 
 int lengthOf(const Row& row) {
-  resetProcessState();
+  engine::resetStatics();
   int n = 0;
   {
     Game g;
@@ -271,7 +262,7 @@ int lengthOf(const Row& row) {
     EXPECT_TRUE(g.e.loadSceneNow(row.lengthScene.empty() ? row.scene : row.lengthScene));
     n = row.length(g);
   }
-  resetProcessState();
+  engine::resetStatics();
   return n;
 }
 
@@ -700,7 +691,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
   size_t scenes = 0;
   for (const auto& file : std::filesystem::directory_iterator(data / "scenes")) {
     if (file.path().extension() != ".json") continue;
-    resetProcessState();
+    engine::resetStatics();
     {
       Game g;
       ASSERT_TRUE(g.e.loadSceneNow(file.path().stem().string())) << file.path();
@@ -717,7 +708,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
         }
       }
     }
-    resetProcessState();
+    engine::resetStatics();
   }
   EXPECT_EQ(scenes, 6u);
 
@@ -734,7 +725,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
 TEST(BadNumbersWait, SpinPauseOfNoneOrNegativeSecondsEndsAtOnce) {
   for (int seconds : {0, -1, INT_MIN}) {
     SCOPED_TRACE(seconds);
-    resetProcessState();
+    engine::resetStatics();
     {
       Game g;
       GameManager::Instance().handSelection = 1;
@@ -751,7 +742,7 @@ TEST(BadNumbersWait, SpinPauseOfNoneOrNegativeSecondsEndsAtOnce) {
       const Lines extra = minus(g.log, before);
       for (const auto& [line, n] : extra) EXPECT_NE(line.rfind(kErrorMark, 0), 0u) << line;
     }
-    resetProcessState();
+    engine::resetStatics();
   }
 }
 

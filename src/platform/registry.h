@@ -6,6 +6,7 @@
 #include <string>
 #include <typeindex>
 
+#include "platform/codecs.h"  // a type describes its fields where it is registered
 #include "platform/component.h"
 
 namespace engine {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "platform/codecs.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/render.h"

@@ -33,7 +33,7 @@ class AdFacadeTest : public FlowTest {
   void start() {
     startAds(e);
     AdsManager::instance->Load_RewardBasedVideo();
-    for (int i = 0; i < 60; ++i) e.step(kFrame);
+    frames(e, 60);
     requests.lines.clear();
   }
   // Frames until the full-screen ad on screen, if any, has gone (the viewer closes it).
@@ -93,7 +93,7 @@ TEST_F(AdFacadeTest, MediationBannerHidesThePrimaryBannerFirstAndKnowsOnlyTheSma
     logs.lines.clear();
     ads.Show_Mediation_Banner(static_cast<BannerPosition>(pos));
     EXPECT_EQ(logs.texts(), pos <= 1 && pos >= 0 ? Journal{} : Journal{"Default Mediation Banner"});
-    for (int i = 0; i < 60; ++i) e.step(kFrame);  // the edge is asked for once the new banner has loaded
+    frames(e, 60);  // the edge is asked for once the new banner has loaded
     Journal want{"primary banner: hide"};
     if (pos == 0 || pos == 1)
       want.insert(want.end(), {"secondary banner: dispose", "secondary banner: create, 50-pixel",

@@ -92,9 +92,13 @@ class FlowTest : public ::testing::Test {
   // left it, and a second for the loads: from then on every request the facade passes on
   // leaves a line in the trace (hiding a banner that was never made leaves none).
   static void startAds(engine::Engine& e) {
-    e.step(kFrame);
+    frames(e, 1);
     salon::AdsManager::instance->Marvo_Banner_Top();
-    for (int i = 0; i < 60; ++i) e.step(kFrame);
+    frames(e, 60);
+  }
+
+  static void frames(engine::Engine& e, int n) {
+    for (int i = 0; i < n; ++i) e.step(kFrame);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "flow/GameManager.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct DecoratedHand {
   }
 
   DecoratedHand() {
-    salon::GameManager::resetForTests();
+    engine::resetStatics();
     salon::GameManager::Instance().handSelection = 2;
     if (!e.loadSceneNow("decorationScene")) std::abort();
     c = salon::decorationSceneScript::instance.get();

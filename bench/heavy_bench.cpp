@@ -20,10 +20,10 @@
 #include "app/runner/session.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
-#include "flow/LoadingScene.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/reflect.h"
+#include "platform/registry.h"
 #include "platform/render.h"
 #include "washing/washingHandScript.h"
 
@@ -85,7 +85,7 @@ struct Rinse {
   glm::vec2 held{0};
 
   explicit Rinse(int k) {
-    salon::GameManager::resetForTests();
+    engine::resetStatics();
     salon::GameManager::Instance().handSelection = 2;
     if (!e.loadSceneNow("handWashingScene")) std::abort();
     frames(e, 60);
@@ -138,7 +138,7 @@ struct Painting {
   glm::vec2 centre{0};
 
   explicit Painting(int k) {
-    salon::GameManager::resetForTests();
+    engine::resetStatics();
     salon::GameManager::Instance().handSelection = 2;
     if (!e.loadSceneNow("decorationScene")) std::abort();
     c = salon::decorationSceneScript::instance.get();
@@ -227,8 +227,7 @@ void BM_HeadlessVisit(benchmark::State& state) {
   options.store = ":memory:";
   double game = 0;
   for (auto _ : state) {
-    salon::GameManager::resetForTests();
-    salon::LoadingScene::SceneNumber = 0;
+    engine::resetStatics();  // each visit as in a new process
     salon::app::Session session(options);
     session.output = [](const std::string&) {};
     salon::app::ScriptPlayer player(session);

@@ -333,13 +333,12 @@ void AdsManager::describe(engine::Describer& d) {
       .op("Show_Rewarded_Video", &AdsManager::Show_Rewarded_Video);
 }
 
-void AdsManager::resetForTests() {
-  bannerView.reset();
-  interstitial.reset();
-  rewardBasedVideo.reset();
-  instance.reset();
-}
-
 SALON_COMPONENT(AdsManager);
+SALON_STATICS_RESET(AdsManager, [] {
+  AdsManager::bannerView.reset();
+  AdsManager::interstitial.reset();
+  AdsManager::rewardBasedVideo.reset();
+  AdsManager::instance.reset();
+});
 
 }  // namespace salon

@@ -46,35 +46,34 @@ class AdsManager : public engine::Component {
   void onStart() override;
   void onDestroy() override;
 
-  // Banners. Virtual, like every operation the facade forwards to, so that tests can
-  // watch what the facade asks for.
-  virtual void Banner_Default();
-  virtual void Banner_Top_Smart();
-  virtual void Banner_Bottom_Smart();
-  virtual void Banner_Top_Left();
-  virtual void Banner_Top_Center();
-  virtual void Banner_Top_Right();
-  virtual void Banner_Bottom_Left();
-  virtual void Banner_Bottom_Center();
-  virtual void Banner_Bottom_Right();
-  virtual void Hide_Banner();
-  virtual void Marvo_Banner_Top();
-  virtual void Marvo_Banner_Bottom();
-  virtual void ShowMediationBanner_Top();
-  virtual void ShowMediationBanner_Bottom();
-  virtual void Hide_Marvo_Banner();
+  // Banners.
+  void Banner_Default();
+  void Banner_Top_Smart();
+  void Banner_Bottom_Smart();
+  void Banner_Top_Left();
+  void Banner_Top_Center();
+  void Banner_Top_Right();
+  void Banner_Bottom_Left();
+  void Banner_Bottom_Center();
+  void Banner_Bottom_Right();
+  void Hide_Banner();
+  void Marvo_Banner_Top();
+  void Marvo_Banner_Bottom();
+  void ShowMediationBanner_Top();
+  void ShowMediationBanner_Bottom();
+  void Hide_Marvo_Banner();
 
   // Interstitials and the video network's ad.
-  virtual void Load_Interstitial();
-  virtual void Show_Kelno_Interstatial();
-  virtual void Marvo_LoadInterstitial();
-  virtual void Marvo_ShowInterstitial();
-  virtual void Show_Tessu_Video_Ad();
-  virtual void ShowMediationInterstatial();
+  void Load_Interstitial();
+  void Show_Kelno_Interstatial();
+  void Marvo_LoadInterstitial();
+  void Marvo_ShowInterstitial();
+  void Show_Tessu_Video_Ad();
+  void ShowMediationInterstatial();
 
   // The primary rewarded video.
-  virtual void Load_RewardBasedVideo();
-  virtual void Show_Rewarded_Video();
+  void Load_RewardBasedVideo();
+  void Show_Rewarded_Video();
   bool is_reward_loaded();
 
   // The primary interstitial's handlers.
@@ -94,8 +93,6 @@ class AdsManager : public engine::Component {
   void HandleRewardBasedVideoLeftApplication(const Sender& sender, const Args& args);
 
   void describe(engine::Describer& d) override;
-  // Program-start values of the statics, for tests that run many games in one process.
-  static void resetForTests();
 
  private:
   void ShowAdWhenReady();

@@ -125,14 +125,14 @@ void DravikAds::describeStatics(engine::Describer& d) {
       .field("instance", instance);
 }
 
-void DravikAds::resetForTests() {
-  for (std::string* s : {&app_id, &banner_id, &interstatial_id, &rewarded_id, &marvo_banner_id,
-                         &marvo_interstatial_id, &marvo_rewarded_id, &tessu_ad_id})
-    s->clear();
-  instance.reset();
-}
-
 SALON_COMPONENT(DravikAds);
 SALON_STATICS(DravikAds, &DravikAds::describeStatics);
+SALON_STATICS_RESET(DravikAds, [] {
+  for (std::string* s : {&DravikAds::app_id, &DravikAds::banner_id, &DravikAds::interstatial_id,
+                         &DravikAds::rewarded_id, &DravikAds::marvo_banner_id, &DravikAds::marvo_interstatial_id,
+                         &DravikAds::marvo_rewarded_id, &DravikAds::tessu_ad_id})
+    s->clear();
+  DravikAds::instance.reset();
+});
 
 }  // namespace salon

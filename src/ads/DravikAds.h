@@ -58,8 +58,6 @@ class DravikAds : public engine::Component {
 
   void describe(engine::Describer& d) override;
   static void describeStatics(engine::Describer& d);
-  // Program-start values of the statics, for tests that run many games in one process.
-  static void resetForTests();
 
  private:
   // Scene bindings pass the position as a number.

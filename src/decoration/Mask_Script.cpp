@@ -85,5 +85,6 @@ void Mask_Script::describe(engine::Describer& d) {
 }
 
 SALON_COMPONENT(Mask_Script);
+SALON_STATICS_RESET(Mask_Script, [] { Mask_Script::instance.reset(); });
 
 }  // namespace salon

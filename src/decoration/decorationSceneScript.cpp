@@ -226,5 +226,6 @@ void decorationSceneScript::describe(engine::Describer& d) {
 }
 
 SALON_COMPONENT(decorationSceneScript);
+SALON_STATICS_RESET(decorationSceneScript, [] { decorationSceneScript::instance.reset(); });
 
 }  // namespace salon

@@ -16,5 +16,6 @@ void BgSoundScript::onCreate() {
 void BgSoundScript::onStart() { engine().keepAcrossLoads(object()); }
 
 SALON_COMPONENT(BgSoundScript);
+SALON_STATICS_RESET(BgSoundScript, [] { BgSoundScript::instance.reset(); });
 
 }  // namespace salon

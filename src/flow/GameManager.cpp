@@ -7,8 +7,6 @@
 
 namespace salon {
 
-GameManager* GameManager::instance = nullptr;
-
 namespace {
 // Owns the one game state until the process ends.
 std::unique_ptr<GameManager>& holder() {
@@ -18,17 +16,9 @@ std::unique_ptr<GameManager>& holder() {
 }  // namespace
 
 GameManager& GameManager::Instance() {
-  if (!instance) {
-    holder().reset(new GameManager());
-    instance = holder().get();
-  }
-  return *instance;
-}
-
-void GameManager::resetForTests() {
-  holder().reset();
-  instance = nullptr;
-  myMenuInstance = nullptr;
+  std::unique_ptr<GameManager>& state = holder();
+  if (!state) state.reset(new GameManager());
+  return *state;
 }
 
 int GameManager::handIndex(engine::Log& log, size_t handCount, const char* where) const {
@@ -59,5 +49,9 @@ void GameManager::describe(engine::Describer& d) {
 }
 
 SALON_STATICS(GameManager, [](engine::Describer& d) { GameManager::Instance().describe(d); });
+SALON_STATICS_RESET(GameManager, [] {
+  holder().reset();  // the next Instance() starts from the values of creation
+  GameManager::myMenuInstance = nullptr;
+});
 
 }  // namespace salon

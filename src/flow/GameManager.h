@@ -11,8 +11,6 @@ namespace salon {
 class GameManager {
  public:
   static GameManager& Instance();
-  // Back to the values of creation: only for tests that run many games in one process.
-  static void resetForTests();
 
   static inline GameManager* myMenuInstance = nullptr;  // declared, never used by the game
   void storeMenuInstance() { myMenuInstance = this; }
@@ -38,7 +36,6 @@ class GameManager {
 
  private:
   GameManager() = default;
-  static GameManager* instance;
 };
 
 }  // namespace salon

@@ -90,12 +90,11 @@ void LoadingScene::describeStatics(engine::Describer& d) {
   d.field("SceneNumber", SceneNumber).field("loadNumber", loadNumber);
 }
 
-void LoadingScene::resetForTests() {
-  SceneNumber = 0;
-  loadNumber = 0;
-}
-
 SALON_COMPONENT(LoadingScene);
 SALON_STATICS(LoadingScene, &LoadingScene::describeStatics);
+SALON_STATICS_RESET(LoadingScene, [] {
+  LoadingScene::SceneNumber = 0;
+  LoadingScene::loadNumber = 0;
+});
 
 }  // namespace salon

@@ -27,7 +27,6 @@ class LoadingScene : public engine::Component {
 
   void describe(engine::Describer& d) override;
   static void describeStatics(engine::Describer& d);
-  static void resetForTests();
 
  private:
   void requestAd();

@@ -77,5 +77,6 @@ void mainSceneScript::describe(engine::Describer& d) {
 }
 
 SALON_COMPONENT(mainSceneScript);
+SALON_STATICS_RESET(mainSceneScript, [] { mainSceneScript::instance.reset(); });
 
 }  // namespace salon

@@ -86,5 +86,6 @@ void selectionSceneScript::describe(engine::Describer& d) {
 }
 
 SALON_COMPONENT(selectionSceneScript);
+SALON_STATICS_RESET(selectionSceneScript, [] { selectionSceneScript::instance.reset(); });
 
 }  // namespace salon

@@ -7,6 +7,11 @@ namespace engine {
 
 SALON_COMPONENT(Camera);
 
+void Camera::describe(Describer& d) {
+  Component::describe(d);
+  d.field("halfHeight", halfHeight).field("aspect", aspect).field("background", background);
+}
+
 glm::vec3 Camera::screenToWorld(glm::vec2 screen, float depth) const {
   const glm::vec2 size = engine().screenSize();
   const glm::vec3 eye = transform().position();

@@ -18,10 +18,7 @@ class Camera : public Component {
   glm::vec2 worldToScreen(glm::vec3 world) const;
   float halfWidth() const { return halfHeight * aspect; }
 
-  void describe(Describer& d) override {
-    Component::describe(d);
-    d.field("halfHeight", halfHeight).field("aspect", aspect).field("background", background);
-  }
+  void describe(Describer& d) override;
 };
 
 }  // namespace engine

@@ -16,6 +16,8 @@ const std::string& Component::typeName() const {
 
 void Component::setEnabled(bool enabled) { enabled_ = enabled; }
 
+void Component::describe(Describer& d) { d.field("enabled", enabled_); }
+
 bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
 
 void Component::start(TimedSequence sequence) { object_->world().startSequence(*this, std::move(sequence)); }

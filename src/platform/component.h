@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/codecs.h"
+#include "platform/describe.h"
 #include "platform/ref.h"
 #include "platform/sequence.h"
 
@@ -44,7 +44,7 @@ class Component : public Handled {
   virtual void onPointerRelease() {}
 
   // Fields (editor-set and run state) and bindable operations, declared once per class.
-  virtual void describe(Describer& d) { d.field("enabled", enabled_); }
+  virtual void describe(Describer& d);
 
   // Starts a sequence owned by this component; it runs at once up to its first wait.
   void start(TimedSequence sequence);

@@ -16,6 +16,14 @@ void TypeRegistry::addStatics(const std::string& owner, std::function<void(Descr
   statics_[owner] = std::move(describe);
 }
 
+void TypeRegistry::addReset(const std::string& owner, std::function<void()> reset) {
+  resets_[owner] = std::move(reset);
+}
+
+void TypeRegistry::resetStatics() const {
+  for (const auto& [owner, reset] : resets_) reset();
+}
+
 const ComponentType* TypeRegistry::find(const std::string& name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : &it->second;

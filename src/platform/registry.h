@@ -6,6 +6,7 @@
 #include <string>
 #include <typeindex>
 
+#include "platform/codecs.h"  // a type describes its fields where it is registered
 #include "platform/component.h"
 
 namespace engine {
@@ -27,11 +28,15 @@ class TypeRegistry {
   const ComponentType* find(std::type_index type) const;
   const std::function<void(Describer&)>* statics(const std::string& owner) const;
   const std::map<std::string, std::function<void(Describer&)>>& allStatics() const { return statics_; }
+  // How a class's statics go back to their program-start values.
+  void addReset(const std::string& owner, std::function<void()> reset);
+  void resetStatics() const;
 
  private:
   std::map<std::string, ComponentType> byName_;
   std::map<std::type_index, std::string> byType_;
   std::map<std::string, std::function<void(Describer&)>> statics_;
+  std::map<std::string, std::function<void()>> resets_;
 };
 
 template <class T>
@@ -51,6 +56,16 @@ struct StaticsRegistrar {
   }
 };
 
+struct StaticsResetRegistrar {
+  StaticsResetRegistrar(const char* owner, std::function<void()> reset) {
+    TypeRegistry::get().addReset(owner, std::move(reset));
+  }
+};
+
+// Every registered class's statics back to their program-start values, as if a new
+// process had started: for a process that plays many games in a row (the tests).
+inline void resetStatics() { TypeRegistry::get().resetStatics(); }
+
 }  // namespace engine
 
 #define SALON_CAT2(a, b) a##b
@@ -61,3 +76,8 @@ struct StaticsRegistrar {
 // Registers the statics of a class (a function taking a Describer&).
 #define SALON_STATICS(Owner, fn) \
   static const ::engine::StaticsRegistrar SALON_CAT(salonStatics_, __LINE__)(#Owner, fn)
+// Registers how the statics of a class go back to their program-start values (a function
+// taking nothing). Every class with statics registers one, handles to its live component
+// too: a game started while another engine still runs must not find that one's.
+#define SALON_STATICS_RESET(Owner, fn) \
+  static const ::engine::StaticsResetRegistrar SALON_CAT(salonStaticsReset_, __LINE__)(#Owner, fn)

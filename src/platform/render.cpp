@@ -262,6 +262,10 @@ std::string Codec<AnimationState>::fromJson(void* f, const nlohmann::json& j, Va
   return {};
 }
 
+std::string Codec<AnimationState>::fromText(void* f, std::string_view t, ValueContext& ctx) {
+  return codec::fromJsonViaText<AnimationState>(f, t, ctx);
+}
+
 std::string Codec<AnimationState>::toText(const void* f) {
   const auto& s = *static_cast<const AnimationState*>(f);
   nlohmann::json keys = nlohmann::json::array();
@@ -275,5 +279,7 @@ std::string Codec<AnimationState>::toText(const void* f) {
   }
   return nlohmann::json{{"name", s.name}, {"loop", s.loop}, {"keys", keys}}.dump();
 }
+
+const FieldCodec Codec<AnimationState>::codec{"animation state", fromJson, fromText, toText, codec::noRemap};
 
 }  // namespace engine

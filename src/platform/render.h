@@ -148,14 +148,13 @@ template <>
 struct EnumNames<ParticleLook> {
   static const std::vector<std::pair<ParticleLook, const char*>> names;
 };
+// Read and shown as JSON (render.cpp).
 template <>
 struct Codec<AnimationState> {
   static std::string fromJson(void* f, const nlohmann::json& j, ValueContext& ctx);
-  static std::string fromText(void* f, std::string_view t, ValueContext& ctx) {
-    return codec::fromJsonViaText<AnimationState>(f, t, ctx);
-  }
+  static std::string fromText(void* f, std::string_view t, ValueContext& ctx);
   static std::string toText(const void* f);
-  static inline const FieldCodec codec{"animation state", fromJson, fromText, toText, codec::noRemap};
+  static const FieldCodec codec;
 };
 
 }  // namespace engine

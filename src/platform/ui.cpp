@@ -33,6 +33,28 @@ void Canvas::describe(Describer& d) {
   d.field("order", order);
 }
 
+// ---------------------------------------------------------------- fill amount codec
+
+std::string Codec<UnitInterval>::fromJson(void* f, const nlohmann::json& j, ValueContext& ctx) {
+  float v = 0;
+  if (auto err = Codec<float>::fromJson(&v, j, ctx); !err.empty()) return err;
+  static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
+  return {};
+}
+
+std::string Codec<UnitInterval>::fromText(void* f, std::string_view t, ValueContext& ctx) {
+  float v = 0;
+  if (auto err = Codec<float>::fromText(&v, t, ctx); !err.empty()) return err;
+  static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
+  return {};
+}
+
+std::string Codec<UnitInterval>::toText(const void* f) {
+  return codec::formatNumber(static_cast<const UnitInterval*>(f)->value);
+}
+
+const FieldCodec Codec<UnitInterval>::codec{"number", fromJson, fromText, toText, codec::noRemap};
+
 // ---------------------------------------------------------------- image
 
 void Image::setFillAmount(float v) { fillAmount_.value = UnitInterval::clamp(v); }

@@ -88,22 +88,13 @@ class EventSystem : public Component {
   void describe(Describer& d) override { Component::describe(d); }
 };
 
+// Read and shown as a number (ui.cpp).
 template <>
 struct Codec<UnitInterval> {
-  static std::string fromJson(void* f, const nlohmann::json& j, ValueContext& ctx) {
-    float v = 0;
-    if (auto err = Codec<float>::fromJson(&v, j, ctx); !err.empty()) return err;
-    static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
-    return {};
-  }
-  static std::string fromText(void* f, std::string_view t, ValueContext& ctx) {
-    float v = 0;
-    if (auto err = Codec<float>::fromText(&v, t, ctx); !err.empty()) return err;
-    static_cast<UnitInterval*>(f)->value = UnitInterval::clamp(v);
-    return {};
-  }
-  static std::string toText(const void* f) { return codec::formatNumber(static_cast<const UnitInterval*>(f)->value); }
-  static inline const FieldCodec codec{"number", fromJson, fromText, toText, codec::noRemap};
+  static std::string fromJson(void* f, const nlohmann::json& j, ValueContext& ctx);
+  static std::string fromText(void* f, std::string_view t, ValueContext& ctx);
+  static std::string toText(const void* f);
+  static const FieldCodec codec;
 };
 
 template <>

@@ -16,6 +16,7 @@ namespace salon {
 using namespace engine;
 
 SALON_COMPONENT(washingHandScript);
+SALON_STATICS_RESET(washingHandScript, [] { washingHandScript::instance.reset(); });
 
 namespace {
 

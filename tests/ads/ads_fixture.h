@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the ad tests: a clean process state, an engine with its test ad
-// networks, the trace and log lines they produce, and an ad object with known identifiers.
+// Shared pieces of the ad tests: an engine with its test ad networks, the trace and log
+// lines they produce, and an ad object with known identifiers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,29 +8,22 @@
 
 #include "ads/AdsManager.h"
 #include "ads/DravikAds.h"
-#include "flow/GameManager.h"
-#include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/ads/primary.h"
 #include "platform/ads/secondary.h"
 #include "platform/ads/video.h"
 #include "platform/engine.h"
+#include "platform/registry.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 #include "support/temp_data.h"
 
 namespace ads_test {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 using engine::AdNetworkId;
 using engine::ViewerMode;
-
-inline void resetProcessState() {
-  salon::DravikAds::resetForTests();
-  salon::AdsManager::resetForTests();
-  salon::GameManager::resetForTests();
-  salon::LoadingScene::resetForTests();
-}
 
 // The identifiers every ad object of these tests carries.
 struct Ids {
@@ -47,10 +40,8 @@ struct Ids {
 class AdsTest : public ::testing::Test {
  protected:
   AdsTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {
-    resetProcessState();
     sink_ = ads().addTraceSink([this](const engine::AdTraceLine& l) { trace.push_back(l); });
   }
-  ~AdsTest() override { resetProcessState(); }
 
   engine::AdNetworks& ads() { return *e.adNetworks(); }
   engine::AdViewer& viewer() { return ads().viewer(); }

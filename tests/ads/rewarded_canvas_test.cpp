@@ -43,7 +43,7 @@ class CanvasTest : public AdsTest {
 TEST_F(CanvasTest, DuringItsFirstSecondTheButtonKeepsTheLookTheSceneGaveIt) {
   for (bool interactable : {true, false}) {
     SCOPED_TRACE(interactable ? "interactable in the scene" : "not interactable in the scene");
-    resetProcessState();
+    engine::resetStatics();
     DravikAds::rewarded_id = Ids::rewarded;
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
@@ -206,7 +206,7 @@ TEST_F(CanvasTest, ADestroyedButtonUnsubscribesAndItsHandlersNeverRunAgain) {
 
 TEST_F(CanvasTest, TheComponentsOwnFailureHandlerRetriesOnlyWhileReachable) {
   for (auto reach : {engine::Reachability::None, engine::Reachability::Carrier}) {
-    resetProcessState();
+    engine::resetStatics();
     DravikAds::rewarded_id = Ids::rewarded;
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});

@@ -119,5 +119,4 @@ TEST_F(Leaving, AnotherHandLeavesForNumberFiveAndAsksForTheVideoAd) {
   for (auto& l : log->lines) asked |= l.text.find("Show_Tessu_video_Ad") != std::string::npos ||
                                        l.text.find("Tessu") != std::string::npos;
   EXPECT_TRUE(asked);
-  salon::DravikAds::resetForTests();
 }

@@ -7,6 +7,7 @@
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/collider.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 
 using salon::decorationSceneScript;
@@ -14,13 +15,12 @@ using salon::Mask_Script;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 // A controller with a paint dot, and one paint area with its corner points and holder.
 class Paint : public ::testing::Test {
  protected:
   void SetUp() override {
-    salon::GameManager::resetForTests();
     salon::GameManager::Instance().handSelection = 1;
     controller = &e.create("controller").add<decorationSceneScript>();
     controller->nailsDotCollection = {{"dot_red"}, {"dot_blue"}, {"dot_mint"}};

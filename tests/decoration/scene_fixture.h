@@ -9,17 +9,20 @@
 #include "platform/camera.h"
 #include "platform/collider.h"
 #include "platform/pointer.h"
+#include "platform/registry.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 
 namespace decoration_testing {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 class DecorationScene : public ::testing::Test {
  protected:
+  // A fresh game each time: the statics as at program start, then the hand chosen.
   void load(int hand = 1) {
-    salon::GameManager::resetForTests();
+    engine::resetStatics();
     salon::GameManager::Instance().handSelection = hand;
     log = std::make_unique<testing_support::LogCapture>(e.log());
     ASSERT_TRUE(e.loadSceneNow("decorationScene"));

@@ -6,18 +6,18 @@
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/camera.h"
+#include "support/frame.h"
 
 using salon::decorationSceneScript;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 // A camera, the controller and one item at (0, 1), with the spin switched on.
 class Spin : public ::testing::Test {
  protected:
   void SetUp() override {
-    salon::GameManager::resetForTests();
     salon::GameManager::Instance().handSelection = 1;
     engine::Object& cam = e.create("Main Camera");
     cam.setTag("MainCamera");

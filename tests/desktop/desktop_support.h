@@ -18,8 +18,11 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 
 namespace desktop_test {
+
+using testing_support::kFrame;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
@@ -79,7 +82,7 @@ struct Offscreen {
                          engine::Color color = {1, 1, 1, 1}, int order = 0);
   engine::Object& canvas();
   Shot draw();  // one frame drawn and read back (no engine step)
-  void step(int frames = 1, double dt = 1.0 / 60);
+  void step(int frames = 1, double dt = kFrame);
 };
 
 // A finished child process.

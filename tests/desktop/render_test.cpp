@@ -348,7 +348,7 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.button.y = 200;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(300, 200));
   EXPECT_TRUE(w.engine.input().pointerDown);
 
@@ -360,7 +360,7 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.motion.state = SDL_BUTTON_LMASK;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(0, 700));
   EXPECT_TRUE(w.engine.input().pointerHeld);
 
@@ -372,7 +372,7 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.button.y = 400;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerUp);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(600, 400));
 
@@ -387,7 +387,7 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.tfinger.x = 0.9f;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerDown);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(600, 200));
   e = {};
@@ -395,14 +395,14 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.tfinger.fingerId = 8;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerHeld);  // the other finger lifted
   e.tfinger.fingerId = 7;
   e.tfinger.x = 0.5f;
   e.tfinger.y = 0.5f;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerUp);
 
   // A quick click: press and release arrive together, the engine sees them a frame apart.
@@ -415,10 +415,10 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.type = SDL_MOUSEBUTTONUP;
   push(e);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerDown);
   w.frontend.pump(true);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_TRUE(w.engine.input().pointerUp);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(150, 300));
 
@@ -432,7 +432,7 @@ TEST(Pointer, MouseAndTouchReachTheEngineInViewPixels) {
   e.button.y = 100;
   push(e);
   w.frontend.pump(false);
-  w.engine.step(1.0 / 60);
+  w.engine.step(kFrame);
   EXPECT_EQ(w.engine.input().pointerScreen, glm::vec2(42, 42));
   EXPECT_FALSE(w.engine.input().pointerHeld);
 }

@@ -29,7 +29,7 @@ using salon::desktop::ViewRect;
 
 namespace {
 
-constexpr double kNominal = 1.0 / 60;
+constexpr double kNominal = kFrame;  // the frame clock's step where nothing was measured
 constexpr double kLongest = 0.25;
 const Rgb kBars{28, 20, 34};
 const Rgb kGreen{0, 255, 0};

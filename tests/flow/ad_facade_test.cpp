@@ -1,8 +1,9 @@
-// The ad facade: what each operation asks of the ad manager, the published identifiers,
-// and one ad object per process.
+// The ad facade: what each operation has the ad manager ask of the networks, the
+// published identifiers, and one ad object per process.
 #include <climits>
 
 #include "flow_fixture.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/reflect.h"
 
 using namespace flow_test;
@@ -18,16 +19,28 @@ class AdFacadeTest : public FlowTest {
   AdFacadeTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {}
 
   // An ad object whose identifiers all start with `prefix`, created only once they are set.
-  DravikAds& adObjectWithIds(const std::string& prefix, Journal* journal, const std::string& name = "AdObject") {
+  DravikAds& adObjectWithIds(const std::string& prefix, const std::string& name = "AdObject") {
     engine::Object& o = e.create(name);
     o.setActive(false);
     auto& ads = o.add<DravikAds>();
-    o.add<RecordingAdsManager>(journal);
+    o.add<AdsManager>();
     engine::Reflection r = engine::Reflection::of(ads);
     for (auto& f : r.fields())
       if (f.name != "enabled") *static_cast<std::string*>(f.ref.field) = prefix + f.name;
     o.setActive(true);
     return ads;
+  }
+  // The live ad object, started with its rewarded video loaded too, the requests so far forgotten.
+  void start() {
+    startAds(e);
+    AdsManager::instance->Load_RewardBasedVideo();
+    frames(e, 60);
+    requests.lines.clear();
+  }
+  // Frames until the full-screen ad on screen, if any, has gone (the viewer closes it).
+  void untilNoFullScreenAd() {
+    for (int i = 0; i < 600 && e.adNetworks()->viewer().fullScreen(); ++i) e.step(kFrame);
+    ASSERT_FALSE(e.adNetworks()->viewer().fullScreen());
   }
 
   static std::vector<std::string> publishedIds() {
@@ -39,73 +52,84 @@ class AdFacadeTest : public FlowTest {
   testing_support::TempData data;
   engine::Engine e;
   testing_support::LogCapture logs;
+  AdRequests requests{e};
 };
 
 TEST_F(AdFacadeTest, ShowBannerDisposesTheSecondaryBannerThenAsksForItsPlace) {
   struct Case {
     int pos;
-    const char* asked;  // null: no banner, "Default Banner" logged
+    const char* asked;  // the primary banner's size and place; null: none, "Default Banner" logged
   };
   const std::vector<Case> cases{
-      {0, "Banner_Top_Smart"},   {1, "Banner_Bottom_Smart"},  {2, "Banner_Top_Left"},
-      {3, "Banner_Top_Center"},  {4, "Banner_Top_Right"},     {5, "Banner_Bottom_Left"},
-      {6, "Banner_Bottom_Right"}, {7, "Banner_Bottom_Center"}, {8, nullptr},
-      {-1, nullptr},             {INT_MAX, nullptr},          {INT_MIN, nullptr},
+      {0, "smart at top"},           {1, "smart at bottom"},           {2, "standard at top-left"},
+      {3, "standard at top"},        {4, "standard at top-right"},     {5, "standard at bottom-left"},
+      {6, "standard at bottom-right"}, {7, "standard at bottom"},      {8, nullptr},
+      {-1, nullptr},                 {INT_MAX, nullptr},               {INT_MIN, nullptr},
   };
-  Journal journal;
-  DravikAds& ads = adObjectWithIds("a-", &journal);
+  DravikAds& ads = adObjectWithIds("a-");
+  start();
   for (const Case& c : cases) {
     SCOPED_TRACE("position " + std::to_string(c.pos));
-    journal.clear();
+    AdsManager::instance->Marvo_Banner_Top();  // a secondary banner up each time
+    requests.lines.clear();
     logs.lines.clear();
     // As a scene binding calls it, with the number.
     ASSERT_EQ(engine::invoke(ads, "ShowBanner", c.pos), "");
-    Journal want{"Hide_Marvo_Banner"};
-    if (c.asked) want.push_back(c.asked);
-    EXPECT_EQ(journal, want);
+    Journal want{"secondary banner: dispose"};
+    if (c.asked)
+      want.insert(want.end(), {"primary banner: hide", std::string("primary banner: create ") + c.asked,
+                               "primary banner: load, child-directed"});
+    EXPECT_EQ(requests.lines, want);
     EXPECT_EQ(logs.texts(), c.asked ? Journal{} : Journal{"Default Banner"});
     if (!c.asked) { EXPECT_EQ(logs.lines.front().level, engine::LogLevel::Info); }
   }
 }
 
 TEST_F(AdFacadeTest, MediationBannerHidesThePrimaryBannerFirstAndKnowsOnlyTheSmartPlaces) {
-  Journal journal;
-  DravikAds& ads = adObjectWithIds("a-", &journal);
+  DravikAds& ads = adObjectWithIds("a-");
+  start();
   for (int pos : {0, 1, 2, 7, 8, -3}) {
     SCOPED_TRACE("position " + std::to_string(pos));
-    journal.clear();
+    requests.lines.clear();
     logs.lines.clear();
     ads.Show_Mediation_Banner(static_cast<BannerPosition>(pos));
-    Journal want{"Hide_Banner"};
-    if (pos == 0) want.push_back("ShowMediationBanner_Top");
-    if (pos == 1) want.push_back("ShowMediationBanner_Bottom");
-    EXPECT_EQ(journal, want);
     EXPECT_EQ(logs.texts(), pos <= 1 && pos >= 0 ? Journal{} : Journal{"Default Mediation Banner"});
+    frames(e, 60);  // the edge is asked for once the new banner has loaded
+    Journal want{"primary banner: hide"};
+    if (pos == 0 || pos == 1)
+      want.insert(want.end(), {"secondary banner: dispose", "secondary banner: create, 50-pixel",
+                               "secondary banner: register with \"AdObject\"", "secondary banner: load",
+                               pos == 0 ? "secondary banner: show at top" : "secondary banner: show at bottom"});
+    EXPECT_EQ(requests.lines, want);
   }
 }
 
 TEST_F(AdFacadeTest, OtherOperationsForwardOneToOne) {
-  Journal journal;
-  DravikAds& ads = adObjectWithIds("a-", &journal);
+  DravikAds& ads = adObjectWithIds("a-");
+  start();
+  // What each asks of the networks in the call itself; a full-screen ad's events and
+  // the manager's next load come in later frames.
   const std::vector<std::pair<std::string, Journal>> cases{
-      {"Hide_Banner", {"Hide_Banner"}},
-      {"Default_Hide_Banner", {"Hide_Marvo_Banner", "Hide_Banner"}},
-      {"Show_Interstatial", {"Show_Kelno_Interstatial"}},
-      {"Show_Rewarded_Video", {"Show_Rewarded_Video"}},
-      {"Show_Mediation_Interstatial", {"ShowMediationInterstatial"}},
-      {"Show_Tessu_video_Ad", {"Show_Tessu_Video_Ad"}},
+      {"Hide_Banner", {"primary banner: hide"}},
+      {"Default_Hide_Banner", {"secondary banner: dispose", "primary banner: hide"}},
+      {"Show_Interstatial", {"primary interstitial: show"}},
+      {"Show_Rewarded_Video", {"primary rewarded video: show", "primary rewarded video: load, child-directed"}},
+      {"Show_Mediation_Interstatial", {"secondary interstitial: show"}},
+      {"Show_Tessu_video_Ad", {"video placement: show content", "video placement: on screen"}},
   };
   for (auto& [op, want] : cases) {
-    journal.clear();
+    requests.lines.clear();
+    logs.lines.clear();
     ASSERT_EQ(engine::invoke(ads, op, std::nullopt), "") << op;
-    EXPECT_EQ(journal, want) << op;
+    EXPECT_EQ(requests.lines, want) << op;
+    EXPECT_TRUE(logs.lines.empty()) << op;
+    untilNoFullScreenAd();
   }
-  EXPECT_TRUE(logs.lines.empty());
 }
 
 TEST_F(AdFacadeTest, SecondAdObjectGoesAtOnceButItsAndroidIdsArePublished) {
-  Journal first, second;
-  DravikAds& live = adObjectWithIds("first-", &first, "AdObject");
+  DravikAds& live = adObjectWithIds("first-", "AdObject");
+  start();
   engine::Ref<engine::Object> liveObject(&live.object());
   EXPECT_EQ(DravikAds::instance.get(), &live);
   EXPECT_EQ(publishedIds(), (Journal{"first-AndroidAppID", "first-AndroidBannerID", "first-AndroidInterstatialID",
@@ -113,7 +137,7 @@ TEST_F(AdFacadeTest, SecondAdObjectGoesAtOnceButItsAndroidIdsArePublished) {
                                      "first-MarvoAndroidInterstatialID", "first-MarvoAndroidRewardedID",
                                      "first-TessuAndroidID"}));
 
-  DravikAds& dup = adObjectWithIds("second-", &second, "AdObject");
+  DravikAds& dup = adObjectWithIds("second-", "AdObject");
   engine::Ref<DravikAds> dupRef(&dup);
   EXPECT_FALSE(dupRef) << "the duplicate facade must be destroyed when it is created";
   EXPECT_EQ(DravikAds::instance.get(), &live);
@@ -125,10 +149,12 @@ TEST_F(AdFacadeTest, SecondAdObjectGoesAtOnceButItsAndroidIdsArePublished) {
   // No iOS value ever reaches a static.
   for (const std::string& id : publishedIds()) EXPECT_EQ(id.find("IOS"), std::string::npos) << id;
 
-  // Requests still reach the first ad manager only.
+  // Requests still reach the first ad manager only: the interstitial it loaded goes up.
+  requests.lines.clear();
   DravikAds::instance->Show_Interstatial();
-  EXPECT_EQ(first, Journal{"Show_Kelno_Interstatial"});
-  EXPECT_TRUE(second.empty());
+  EXPECT_EQ(requests.lines, Journal{"primary interstitial: show"});
+  ASSERT_TRUE(e.adNetworks()->viewer().fullScreen());
+  EXPECT_EQ(e.adNetworks()->viewer().fullScreen()->sender.unit, "first-AndroidInterstatialID");
 }
 
 TEST_F(AdFacadeTest, AdObjectSurvivesSceneLoadsAndTheSameSceneAgainBringsNoSecond) {
@@ -154,11 +180,10 @@ TEST_F(AdFacadeTest, AdObjectSurvivesSceneLoadsAndTheSameSceneAgainBringsNoSecon
 }
 
 TEST_F(AdFacadeTest, LostFacadeIsReplacedByTheNextOne) {
-  Journal journal;
-  DravikAds& a = adObjectWithIds("a-", &journal);
+  DravikAds& a = adObjectWithIds("a-");
   e.destroy(a.object());
   EXPECT_FALSE(DravikAds::instance);
-  DravikAds& b = adObjectWithIds("b-", &journal);
+  DravikAds& b = adObjectWithIds("b-");
   EXPECT_EQ(DravikAds::instance.get(), &b);
 }
 

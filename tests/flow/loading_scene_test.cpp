@@ -17,7 +17,7 @@ class LoadingSceneTest : public FlowTest {
  protected:
   LoadingSceneTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {
     camera = &addCamera(e);
-    addAdObject(e, &asked);
+    addAdObject(e, asked);
     engine::Object& canvas = e.create("Canvas");
     canvas.add<engine::Canvas>();
     bar = &e.create("LoadingBar", &canvas).add<engine::Image>();
@@ -37,6 +37,7 @@ class LoadingSceneTest : public FlowTest {
     int fullFrame = -1;       // first frame that ended with the bar at exactly 1
     int loadFrame = -1;       // frame in which the next scene was requested
     int adFrame = -1;         // frame of the first ad request
+    std::vector<std::string> adRequests;  // what was asked in that frame
     float fillAtAd = 0;
     std::string labelAtFull;
     std::string scene;        // the scene requested
@@ -45,14 +46,15 @@ class LoadingSceneTest : public FlowTest {
   Pass runPass(int frames, double dt = kFrame, std::optional<std::pair<int, double>> longFrame = {}) {
     Pass p;
     for (int f = 0; f < frames; ++f) {
-      const size_t before = asked.size();
+      const size_t before = asked.lines.size();
       e.step(longFrame && longFrame->first == f ? longFrame->second : dt);
       if (p.fullFrame < 0 && bar->fillAmount() == 1.0f) {
         p.fullFrame = f;
         p.labelAtFull = label->text;
       }
-      if (p.adFrame < 0 && asked.size() > before) {
+      if (p.adFrame < 0 && asked.lines.size() > before) {
         p.adFrame = f;
+        p.adRequests.assign(asked.lines.begin() + static_cast<std::ptrdiff_t>(before), asked.lines.end());
         p.fillAtAd = bar->fillAmount();
       }
       if (p.adFrame < 0 && label->text == "80") p.sawLabel80BeforeAd = true;
@@ -68,7 +70,7 @@ class LoadingSceneTest : public FlowTest {
   testing_support::TempData data;
   engine::Engine e;
   testing_support::LogCapture logs;
-  std::vector<std::string> asked;
+  AdRequests asked{e};
   engine::Camera* camera = nullptr;
   engine::Image* bar = nullptr;
   engine::Text* label = nullptr;
@@ -111,7 +113,7 @@ TEST_F(LoadingSceneTest, BarEndsAtExactlyOneAndTheSceneLoadsOneFrameLater) {
 struct Route {
   int number;
   const char* scene;  // null: nothing is loaded
-  std::vector<std::string> ads;
+  std::vector<std::string> ads;  // the ads asked to go on screen
   const char* adLine;
 };
 
@@ -119,20 +121,20 @@ TEST_F(LoadingSceneTest, EachNumberLoadsItsSceneAndAsksForItsAdOnce) {
   const std::vector<Route> routes{
       {0, "mainScene", {}, nullptr},
       {1, "selectionScene", {}, nullptr},
-      {2, "handWashingScene", {"Show_Kelno_Interstatial"}, kKelno},
-      {3, "decorationScene", {"Show_Kelno_Interstatial"}, kKelno},
+      {2, "handWashingScene", {"primary interstitial"}, kKelno},
+      {3, "decorationScene", {"primary interstitial"}, kKelno},
       {4, "lastScene", {}, nullptr},
-      {5, "selectionScene", {"Show_Tessu_Video_Ad"}, kTessu},
+      {5, "selectionScene", {"video placement"}, kTessu},
   };
   for (const Route& r : routes) {
     SCOPED_TRACE("SceneNumber " + std::to_string(r.number));
     // A fresh pass each time: a new controller on a new bar.
-    resetProcessState();
+    engine::resetStatics();
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
     testing_support::LogCapture lines(eng.log());
-    std::vector<std::string> journal;
-    addAdObject(eng, &journal);
+    AdRequests asked(eng);
+    addAdObject(eng, asked);
     addCamera(eng);
     auto& img = eng.create("bar").add<engine::Image>();
     auto& txt = eng.create("label").add<engine::Text>();
@@ -146,7 +148,7 @@ TEST_F(LoadingSceneTest, EachNumberLoadsItsSceneAndAsksForItsAdOnce) {
       requested = eng.pendingScene();
     }
     EXPECT_EQ(requested, r.scene);
-    EXPECT_EQ(journal, r.ads);
+    EXPECT_EQ(asked.shows(), r.ads);
     EXPECT_EQ(lines.count(kKelno) + lines.count(kTessu), r.adLine ? 1u : 0u);
     if (r.adLine) { EXPECT_EQ(lines.count(r.adLine), 1u); }
     EXPECT_EQ(ls.interstitialLoaded, r.adLine != nullptr);
@@ -161,7 +163,8 @@ TEST_F(LoadingSceneTest, AdIsAskedAtEightyPercentAfterTheLabelAlreadyReadsEighty
   EXPECT_LT(p.fillAtAd * 100 - 0.2f * kFrame * 100, 80.0f) << "asked later than the first frame at 80 %";
   EXPECT_TRUE(p.sawLabel80BeforeAd);
   // The line comes before the request reaches the ad manager, and both once per pass.
-  EXPECT_EQ(asked, std::vector<std::string>{"Show_Kelno_Interstatial"});
+  EXPECT_EQ(p.adRequests, std::vector<std::string>{"primary interstitial: show"});
+  EXPECT_EQ(asked.shows(), std::vector<std::string>{"primary interstitial"});
   EXPECT_EQ(logs.count(kKelno), 1u);
   EXPECT_EQ(p.scene, "handWashingScene");
 }
@@ -175,7 +178,8 @@ TEST_F(LoadingSceneTest, LongFrameFromBelowEightyToFullStillAsksForTheAd) {
   EXPECT_FLOAT_EQ(p.fillAtAd, 1.0f);
   EXPECT_EQ(p.labelAtFull, "100");
   EXPECT_EQ(p.loadFrame, 121);
-  EXPECT_EQ(asked, std::vector<std::string>{"Show_Kelno_Interstatial"});
+  EXPECT_EQ(p.adRequests, std::vector<std::string>{"primary interstitial: show"});
+  EXPECT_EQ(asked.shows(), std::vector<std::string>{"primary interstitial"});
 }
 
 TEST_F(LoadingSceneTest, WithoutAnAdObjectThePassStillLoads) {
@@ -190,7 +194,7 @@ TEST_F(LoadingSceneTest, WithoutAnAdObjectThePassStillLoads) {
 
 TEST_F(LoadingSceneTest, NumberWithoutASceneLoadsNothingAndSaysSo) {
   for (int number : {6, -1}) {
-    resetProcessState();
+    engine::resetStatics();
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
     testing_support::LogCapture lines(eng.log());

@@ -17,7 +17,7 @@ class SelectionTest : public FlowTest {
   // The scene as it opens: the first panel in view, "back" dimmed and disabled.
   selectionSceneScript& build(int panels = 2) {
     addCamera(e);
-    addAdObject(e, &asked);
+    addAdObject(e, asked);
     for (const char* name : {"next", "back"}) {
       engine::Object& arrow = e.create(name);
       arrow.transform().setLocalPosition({name[0] == 'n' ? 9.0f : -9.0f, 0, 0});
@@ -52,13 +52,15 @@ class SelectionTest : public FlowTest {
   testing_support::TempData data;
   engine::Engine e;
   testing_support::LogCapture logs;
-  std::vector<std::string> asked;
+  AdRequests asked{e};
 };
 
 TEST_F(SelectionTest, IntroShowsTheTopLeftBannerThenBringsInTheArrows) {
   auto& s = build();
   e.step(kFrame);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Hide_Marvo_Banner", "Banner_Top_Left"}));
+  EXPECT_EQ(asked.lines, (std::vector<std::string>{"secondary banner: dispose", "primary banner: hide",
+                                                  "primary banner: create standard at top-left",
+                                                  "primary banner: load, child-directed"}));
   EXPECT_FALSE(s.flag);
   runFor(0.5);
   EXPECT_TRUE(s.flag);
@@ -118,7 +120,7 @@ TEST_F(SelectionTest, HandButtonStoresTheHandAndLeavesForTheWashingScene) {
 
 TEST_F(SelectionTest, PanelListShorterThanTwoIsReportedInsteadOfIndexed) {
   for (int panels : {0, 1}) {
-    resetProcessState();
+    engine::resetStatics();
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
     testing_support::LogCapture lines(eng.log());

@@ -23,7 +23,7 @@ class TitleTest : public FlowTest {
   // The title's objects, then its controller.
   mainSceneScript& buildTitle(bool withHand = true) {
     camera = &addCamera(e);
-    addAdObject(e, &asked);
+    addAdObject(e, asked);
     for (const char* name : {"title", "playBtn", "moreFun", "rateUs"}) e.create(name);
     if (withHand) e.create("hand");
     e.create("playBtnSound").add<engine::AudioSource>().clip.name = "";
@@ -38,14 +38,14 @@ class TitleTest : public FlowTest {
   testing_support::TempData data;
   engine::Engine e;
   testing_support::LogCapture logs;
-  std::vector<std::string> asked;
+  AdRequests asked{e};
   engine::Camera* camera = nullptr;
 };
 
 TEST_F(TitleTest, IntroHidesTheBannerAndStartsItsTweensAtZeroPointThreePointEightAndOnePointEight) {
   buildTitle();
   e.step(kFrame);  // the scene starts: step 1 of the intro
-  EXPECT_EQ(asked, std::vector<std::string>{"Hide_Banner"});
+  EXPECT_EQ(asked.lines, std::vector<std::string>{"primary banner: hide"});
   EXPECT_FLOAT_EQ(camera->aspect, 1.5f);
   EXPECT_TRUE(tweening("title"));
   EXPECT_FALSE(tweening("playBtn"));
@@ -67,7 +67,7 @@ TEST_F(TitleTest, IntroHidesTheBannerAndStartsItsTweensAtZeroPointThreePointEigh
   const float sx = e.find("moreFun")->transform().localScale().x;
   EXPECT_GE(sx, 0.78f - 1e-3f);
   EXPECT_LE(sx, 0.9f + 1e-3f);
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.lines.size(), 1u);
 }
 
 TEST_F(TitleTest, PlayDuringTheIntroLeavesZeroPointThreeSecondsLaterForTheHandSelection) {

@@ -10,12 +10,13 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "support/frame.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 // Notes every overlap report its object receives.
 struct OverlapProbe : Component {

@@ -8,13 +8,14 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 using Lines = std::vector<std::string>;
 
 // Notes the pointer hooks its object receives; its operations count button calls.

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <fstream>
 
+#include "platform/codecs.h"
 #include "platform/engine.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/scene_file.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 #include "support/temp_data.h"
 
@@ -16,7 +18,7 @@ using testing_support::TempData;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 // A silent WAV file of `seconds`, optionally with an extra chunk before the samples.
 void writeWav(const std::string& path, double seconds, uint32_t rate, uint16_t channels, uint16_t bits,

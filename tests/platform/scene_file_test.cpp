@@ -5,12 +5,14 @@
 #include "platform/registry.h"
 #include "platform/reflect.h"
 #include "platform/scene_file.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 #include "support/temp_data.h"
 
 using namespace engine;
 using testing_support::LogCapture;
 using testing_support::TempData;
+using testing_support::kFrame;
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(SceneFile, LoadReplacesTheSceneAfterTheFrameAndKeepsSurvivors) {
   e.loadScene("second");
   EXPECT_TRUE(local);  // not before the next frame
   EXPECT_EQ(e.sceneName(), "first");
-  e.step(1.0 / 60);
+  e.step(kFrame);
   EXPECT_EQ(e.sceneName(), "second");
   EXPECT_FALSE(local);
   ASSERT_NE(e.find("music"), nullptr);

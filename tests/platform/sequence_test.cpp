@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
+#include "support/frame.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 struct Soak : Component {
   std::vector<float> values;

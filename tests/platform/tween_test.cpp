@@ -9,11 +9,12 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "support/frame.h"
 
 namespace engine {
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 constexpr int kCurveCount = static_cast<int>(EaseCurve::punch) + 1;
 
 // ---------------------------------------------------------------------------

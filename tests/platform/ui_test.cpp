@@ -8,10 +8,12 @@
 #include "platform/registry.h"
 #include "platform/scene_file.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "support/log_capture.h"
 #include "support/temp_data.h"
 
 using namespace engine;
+using testing_support::kFrame;
 
 namespace {
 
@@ -100,7 +102,7 @@ TEST(ButtonListeners, AListenerThatDestroysTheButtonStopsTheRest) {
   b.addListener([&] { ++later; });
   b.click();
   EXPECT_EQ(later, 0);
-  e.step(1.0 / 60);
+  e.step(kFrame);
 }
 
 TEST(ImageFill, KeptWithinZeroAndOneHoweverItIsWritten) {

@@ -3,12 +3,13 @@
 
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "support/frame.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 // Records the hooks it receives into a shared journal.
 struct Journal : Component {

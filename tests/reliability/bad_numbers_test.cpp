@@ -21,12 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsManager.h"
 #include "ads/BannerPosition.h"
-#include "ads/DravikAds.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
-#include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/camera.h"
@@ -37,6 +34,7 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "washing/washingHandScript.h"
 
 namespace {
@@ -44,14 +42,7 @@ namespace {
 using salon::GameManager;
 using Snapshot = std::map<std::string, std::string>;
 
-constexpr double kFrame = 1.0 / 60;
-
-void resetProcessState() {
-  GameManager::resetForTests();
-  salon::LoadingScene::resetForTests();
-  salon::DravikAds::resetForTests();
-  salon::AdsManager::resetForTests();
-}
+using testing_support::kFrame;
 
 std::string text(glm::vec3 v) {
   char buf[96];
@@ -243,7 +234,7 @@ struct Outcome {
 };
 
 Outcome play(const Row& row, std::optional<int> n) {
-  resetProcessState();
+  engine::resetStatics();
   Outcome out;
   {
     Game g;
@@ -260,12 +251,12 @@ Outcome play(const Row& row, std::optional<int> n) {
     out.log = g.log;
     out.adTrace = g.adTrace;
   }
-  resetProcessState();
+  engine::resetStatics();
   return out;
 }
 
 int lengthOf(const Row& row) {
-  resetProcessState();
+  engine::resetStatics();
   int n = 0;
   {
     Game g;
@@ -273,7 +264,7 @@ int lengthOf(const Row& row) {
     EXPECT_TRUE(g.e.loadSceneNow(row.lengthScene.empty() ? row.scene : row.lengthScene));
     n = row.length(g);
   }
-  resetProcessState();
+  engine::resetStatics();
   return n;
 }
 
@@ -702,7 +693,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
   size_t scenes = 0;
   for (const auto& file : std::filesystem::directory_iterator(data / "scenes")) {
     if (file.path().extension() != ".json") continue;
-    resetProcessState();
+    engine::resetStatics();
     {
       Game g;
       ASSERT_TRUE(g.e.loadSceneNow(file.path().stem().string())) << file.path();
@@ -719,7 +710,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
         }
       }
     }
-    resetProcessState();
+    engine::resetStatics();
   }
   EXPECT_EQ(scenes, 6u);
 
@@ -736,7 +727,7 @@ TEST(BadNumbersTable, CoversEveryOperationThatTakesANumber) {
 TEST(BadNumbersWait, SpinPauseOfNoneOrNegativeSecondsEndsAtOnce) {
   for (int seconds : {0, -1, INT_MIN}) {
     SCOPED_TRACE(seconds);
-    resetProcessState();
+    engine::resetStatics();
     {
       Game g;
       GameManager::Instance().handSelection = 1;
@@ -753,7 +744,7 @@ TEST(BadNumbersWait, SpinPauseOfNoneOrNegativeSecondsEndsAtOnce) {
       const Lines extra = minus(g.log, before);
       for (const auto& [line, n] : extra) EXPECT_NE(line.rfind(kErrorMark, 0), 0u) << line;
     }
-    resetProcessState();
+    engine::resetStatics();
   }
 }
 

@@ -23,11 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsManager.h"
-#include "ads/DravikAds.h"
 #include "app/runner/ad_settings.h"
 #include "flow/GameManager.h"
-#include "flow/LoadingScene.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/ads/primary.h"
@@ -88,13 +85,6 @@ size_t subtreeSize(const engine::Object& o) {
   size_t n = 1;
   for (const auto& child : o.children()) n += subtreeSize(*child);
   return n;
-}
-
-void resetProcessState() {
-  GameManager::resetForTests();
-  salon::LoadingScene::resetForTests();
-  salon::DravikAds::resetForTests();
-  salon::AdsManager::resetForTests();
 }
 
 // A child at the screen: one gesture after another, each a tap or a drag from something
@@ -392,62 +382,58 @@ class Soak {
 };
 
 TEST(Soak, TwoHundredVisitsKeepObjectsAndMemoryFlat) {
-  resetProcessState();
-  {
-    Soak soak;
-    ASSERT_TRUE(soak.e.loadSceneNow("LoadingScene"));  // as the game opens: number 0 leads to the title
-    soak.play(kVisits);
-    ASSERT_FALSE(HasFatalFailure());
-    const auto& s = soak.starts;
-    ASSERT_EQ(s.size(), static_cast<size_t>(kVisits) + 1);
+  Soak soak;
+  ASSERT_TRUE(soak.e.loadSceneNow("LoadingScene"));  // as the game opens: number 0 leads to the title
+  soak.play(kVisits);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto& s = soak.starts;
+  ASSERT_EQ(s.size(), static_cast<size_t>(kVisits) + 1);
 
-    std::printf("soak: %d visits, %ld frames, %.0f s of game time, %d gestures, %ld error lines\n", kVisits,
-                soak.frames, soak.e.now(), soak.child.gestures(), soak.errorLines);
-    std::printf("soak: visit  objects  kept  rss MB  heap MB  ads\n");
-    for (const VisitStart& v : s)
-      if (v.visit <= 3 || v.visit % 20 == 0 || v.visit == kVisits + 1)
-        std::printf("soak: %5d  %7zu  %4zu  %6.1f  %7.2f  %3d\n", v.visit, v.objects, v.keptObjects, v.memory.rssMB,
-                    v.memory.heapMB, v.fullScreenAds);
-    std::printf("soak: %d full-screen ads, %d reachability switches; scenes entered:", soak.fullScreenAds,
-                soak.reachabilitySwitches);
-    for (const auto& [scene, n] : soak.sceneEntries) std::printf(" %s %d", scene.c_str(), n);
-    std::printf("\n");
-    for (const auto& [text, n] : soak.errors) std::printf("soak: error line x%d: %s\n", n, text.c_str());
-    if (engine::AdNetworks* ads = soak.e.adNetworks())
-      std::printf("soak: primary banner views the network still holds: %zu; links opened: %zu\n",
-                  ads->primary().banners().size(), soak.e.links().opened().size());
+  std::printf("soak: %d visits, %ld frames, %.0f s of game time, %d gestures, %ld error lines\n", kVisits,
+              soak.frames, soak.e.now(), soak.child.gestures(), soak.errorLines);
+  std::printf("soak: visit  objects  kept  rss MB  heap MB  ads\n");
+  for (const VisitStart& v : s)
+    if (v.visit <= 3 || v.visit % 20 == 0 || v.visit == kVisits + 1)
+      std::printf("soak: %5d  %7zu  %4zu  %6.1f  %7.2f  %3d\n", v.visit, v.objects, v.keptObjects, v.memory.rssMB,
+                  v.memory.heapMB, v.fullScreenAds);
+  std::printf("soak: %d full-screen ads, %d reachability switches; scenes entered:", soak.fullScreenAds,
+              soak.reachabilitySwitches);
+  for (const auto& [scene, n] : soak.sceneEntries) std::printf(" %s %d", scene.c_str(), n);
+  std::printf("\n");
+  for (const auto& [text, n] : soak.errors) std::printf("soak: error line x%d: %s\n", n, text.c_str());
+  if (engine::AdNetworks* ads = soak.e.adNetworks())
+    std::printf("soak: primary banner views the network still holds: %zu; links opened: %zu\n",
+                ads->primary().banners().size(), soak.e.links().opened().size());
 
-    // Every visit went through the whole road.
-    for (size_t i = 1; i < s.size(); ++i) {
-      SCOPED_TRACE("visit " + std::to_string(s[i - 1].visit));
-      for (const char* scene : {"selectionScene", "handWashingScene", "decorationScene", "LoadingScene"})
-        EXPECT_GE(s[i].scenes.count(scene) ? s[i].scenes.at(scene) : 0, 1) << scene;
-    }
-
-    const size_t objects = s[2].objects;
-    for (const VisitStart& v : s) {
-      EXPECT_LE(v.keptHands, 1u) << "visit " << v.visit << ": decorated hands pile up";
-      if (v.visit >= 3) {
-        EXPECT_EQ(v.objects, objects) << "visit " << v.visit;
-      }
-    }
-
-    const Memory base = s[kWarmUpVisits - 1].memory;
-    double rssPeak = 0, heapPeak = 0;
-    for (size_t i = kWarmUpVisits; i < s.size(); ++i) {
-      rssPeak = std::max(rssPeak, s[i].memory.rssMB - base.rssMB);
-      heapPeak = std::max(heapPeak, s[i].memory.heapMB - base.heapMB);
-    }
-    std::printf("soak: after visit %d: rss grew at most %.2f MB, heap at most %.2f MB\n", kWarmUpVisits, rssPeak,
-                heapPeak);
-    EXPECT_LT(heapPeak, kMaxGrowthMB);
-#ifndef SOAK_ASAN
-    // Under the address sanitizer freed memory waits in its quarantine and the shadow
-    // grows with it, so resident memory says nothing there; the heap in use does.
-    EXPECT_LT(rssPeak, kMaxGrowthMB);
-#endif
+  // Every visit went through the whole road.
+  for (size_t i = 1; i < s.size(); ++i) {
+    SCOPED_TRACE("visit " + std::to_string(s[i - 1].visit));
+    for (const char* scene : {"selectionScene", "handWashingScene", "decorationScene", "LoadingScene"})
+      EXPECT_GE(s[i].scenes.count(scene) ? s[i].scenes.at(scene) : 0, 1) << scene;
   }
-  resetProcessState();
+
+  const size_t objects = s[2].objects;
+  for (const VisitStart& v : s) {
+    EXPECT_LE(v.keptHands, 1u) << "visit " << v.visit << ": decorated hands pile up";
+    if (v.visit >= 3) {
+      EXPECT_EQ(v.objects, objects) << "visit " << v.visit;
+    }
+  }
+
+  const Memory base = s[kWarmUpVisits - 1].memory;
+  double rssPeak = 0, heapPeak = 0;
+  for (size_t i = kWarmUpVisits; i < s.size(); ++i) {
+    rssPeak = std::max(rssPeak, s[i].memory.rssMB - base.rssMB);
+    heapPeak = std::max(heapPeak, s[i].memory.heapMB - base.heapMB);
+  }
+  std::printf("soak: after visit %d: rss grew at most %.2f MB, heap at most %.2f MB\n", kWarmUpVisits, rssPeak,
+              heapPeak);
+  EXPECT_LT(heapPeak, kMaxGrowthMB);
+#ifndef SOAK_ASAN
+  // Under the address sanitizer freed memory waits in its quarantine and the shadow
+  // grows with it, so resident memory says nothing there; the heap in use does.
+  EXPECT_LT(rssPeak, kMaxGrowthMB);
+#endif
 }
 
 }  // namespace

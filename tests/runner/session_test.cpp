@@ -10,11 +10,13 @@
 #include "platform/camera.h"
 #include "platform/registry.h"
 #include "platform/store.h"
+#include "support/frame.h"
 #include "support/temp_data.h"
 
 int runHeadless(const salon::app::Options& options);
 
 using namespace salon::app;
+using testing_support::kFrame;
 using testing_support::TempData;
 
 namespace {
@@ -232,14 +234,14 @@ TEST_F(SessionTest, LinesRunTheFramesTheyShould) {
       {"dt 0.25\nwait 0.3", 2, 0.5},     // the first frame at or after the end
       {"wait 0", 0, 0},
       {"wait frames 3", 3, 0.05},
-      {"press Pad", 2, 2.0 / 60},
-      {"down Pad\nup", 2, 2.0 / 60},
-      {"move Pad", 1, 1.0 / 60},
-      {"move Pad 0", 1, 1.0 / 60},        // at least one step
+      {"press Pad", 2, 2 * kFrame},
+      {"down Pad\nup", 2, 2 * kFrame},
+      {"move Pad", 1, kFrame},
+      {"move Pad 0", 1, kFrame},        // at least one step
       {"move Pad 0.1", 6, 0.1},
       {"move 1 1 0.05", 3, 0.05},
       {"move by 1 1 0.2", 12, 0.2},
-      {"key space", 1, 1.0 / 60},
+      {"key space", 1, kFrame},
       {"set Probe.count 1\ncall Probe.bump\nexpect Pad.x -2\nprint Pad.x\nreach none\ndt 0.5", 0, 0},
   };
   for (const Case& c : cases) {

@@ -14,27 +14,23 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/frame.h"
 #include "washing/Drag.h"
 #include "washing/colliderScript.h"
 #include "washing/washingHandScript.h"
 
 namespace washing_test {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 
 class WashingWorld : public ::testing::Test {
  protected:
   WashingWorld() : log(e.log()) {
-    salon::GameManager::resetForTests();
-    salon::LoadingScene::resetForTests();
-    salon::DravikAds::resetForTests();
-    salon::washingHandScript::instance.reset();
     engine::Object& cam = e.create("Main Camera");
     cam.setTag("MainCamera");
     cam.transform().setPosition({0, 0, -10});
     cam.add<engine::Camera>();
   }
-  ~WashingWorld() override { salon::washingHandScript::instance.reset(); }
 
   salon::GameManager& gm() { return salon::GameManager::Instance(); }
 

@@ -7,14 +7,20 @@ the controller brings its nail to the world origin. Everything on the hand is li
 HAND_LIFT (in the hand's own units) so that the zoomed nail sits in the middle of the
 free view above the panel strip instead.
 
-Run from anywhere: python3 tools/scenes/decoration.py
+Run from anywhere:
+
+    python3 tools/scenes/decoration.py          # writes both files
+    python3 tools/scenes/decoration.py --check  # writes nothing; exits 1 if a committed one differs
+    python3 tools/scenes/decoration.py -v       # also prints the dots per nail and the nail grids
 """
 import json
 import math
 import os
+import pathlib
 import sys
 
 import ads_scene_parts as ads
+from generated import write_or_check
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SPRITES = os.path.join(ROOT, "assets", "sprites")
@@ -445,19 +451,17 @@ def dot_counts():
 
 
 def main():
-    scene = build()
-    with open(os.path.join(ROOT, "scenes", "decorationScene.json"), "w") as f:
-        json.dump(scene, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-    os.makedirs(os.path.join(ROOT, "resources"), exist_ok=True)
-    with open(os.path.join(ROOT, "resources", "msk.json"), "w") as f:
-        json.dump(template(), f, indent=1)
-        f.write("\n")
+    files = {
+        pathlib.Path(ROOT, "scenes", "decorationScene.json"): json.dumps(build(), indent=1, ensure_ascii=False) + "\n",
+        pathlib.Path(ROOT, "resources", "msk.json"): json.dumps(template(), indent=1) + "\n",
+    }
+    status = write_or_check(files, "decoration.py")
     if "-v" in sys.argv:
         print("dots per nail (hand view):", dot_counts(), "total", sum(dot_counts()))
         for n in range(5):
             print(f"nail {n + 1} local", tuple(round(v, 4) for v in nail_local(n)), "grid", grid_box(n))
+    return status
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -5,13 +5,14 @@ The view is 15 x 10 world units (camera half-height 5, aspect 1.5), y up; sprite
 are the natural sizes from assets/sprites/README.md. Run from anywhere:
 
     python3 tools/scenes/flow.py          # writes scenes/*.json
-    python3 tools/scenes/flow.py --check  # exits 1 if a committed file differs
+    python3 tools/scenes/flow.py --check  # writes nothing; exits 1 if a committed file differs
 """
 import json
 import pathlib
 import sys
 
 import ads_scene_parts as ads
+from generated import write_or_check
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCENES = ROOT / "scenes"
@@ -260,21 +261,7 @@ def render(objects):
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    SCENES.mkdir(exist_ok=True)
-    stale = []
-    for name, build in SCENE_FILES.items():
-        path = SCENES / f"{name}.json"
-        text = render(build())
-        if check:
-            if not path.exists() or path.read_text(encoding="utf-8") != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text, encoding="utf-8")
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/scenes/flow.py)")
-        return 1
-    return 0
+    return write_or_check({SCENES / f"{name}.json": render(build()) for name, build in SCENE_FILES.items()}, "flow.py")
 
 
 if __name__ == "__main__":

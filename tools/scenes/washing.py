@@ -8,7 +8,7 @@ the nail geometry of assets/sprites/README.md; the foam spots are spread over th
 own silhouette, read from the picture itself (rsvg-convert renders it to a PNG).
 
     python3 tools/scenes/washing.py           # writes the scene file
-    python3 tools/scenes/washing.py --check   # exits 1 if the committed file differs
+    python3 tools/scenes/washing.py --check   # writes nothing; exits 1 if the committed file differs
 """
 import json
 import math
@@ -16,6 +16,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from generated import write_or_check  # noqa: E402
 from washing_layout import *  # noqa: E402,F401,F403  (the scene's geometry)
 
 SCENE = ROOT / "scenes" / "handWashingScene.json"
@@ -313,15 +314,7 @@ def render(doc):
 
 
 def main():
-    text = render(scene())
-    if "--check" in sys.argv:
-        if not SCENE.exists() or SCENE.read_text() != text:
-            print(f"{SCENE} is out of date: run tools/scenes/washing.py", file=sys.stderr)
-            return 1
-        return 0
-    SCENE.write_text(text)
-    print(f"wrote {SCENE.relative_to(ROOT)}")
-    return 0
+    return write_or_check({SCENE: render(scene())}, "washing.py")
 
 
 if __name__ == "__main__":

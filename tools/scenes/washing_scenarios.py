@@ -8,7 +8,7 @@ name exact values. Frame counts are kept here so that the timing checks land on 
 frame where a step happens (1/60 s frames).
 
     python3 tools/scenes/washing_scenarios.py           # writes the scripts
-    python3 tools/scenes/washing_scenarios.py --check   # exits 1 if a committed one differs
+    python3 tools/scenes/washing_scenarios.py --check   # writes nothing; exits 1 if a committed one differs
     python3 tools/scenes/washing_scenarios.py --shots DIR  # screenshot scripts for the window:
         # the road up to a point, then `screenshot DIR/NAME.png` (cleaning, loading, foam)
 """
@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import washing_layout as L  # noqa: E402
+from generated import write_or_check  # noqa: E402
 
 OUT = L.ROOT / "tests" / "scenarios"
 
@@ -511,20 +512,7 @@ def main():
         write_shots(road(), sys.argv[sys.argv.index("--shots") + 1])
         return 0
     scripts = {"washing_road.txt": road(), "washing_arrival.txt": arrival()}
-    stale = []
-    for name, script in scripts.items():
-        path = OUT / name
-        text = script.text()
-        if "--check" in sys.argv:
-            if not path.exists() or path.read_text() != text:
-                stale.append(name)
-        else:
-            path.write_text(text)
-            print(f"wrote {path.relative_to(L.ROOT)}")
-    if stale:
-        print("out of date: " + ", ".join(stale) + " (run tools/scenes/washing_scenarios.py)", file=sys.stderr)
-        return 1
-    return 0
+    return write_or_check({OUT / name: script.text() for name, script in scripts.items()}, "washing_scenarios.py")
 
 
 if __name__ == "__main__":

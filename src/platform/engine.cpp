@@ -49,6 +49,7 @@ void Engine::step(double dt) {
   runServicesAfterDelayedCalls();
   tweens_.step(dt);       // 9
   world_->freeDestroyed();  // 10
+  store_->step(time_);      // 11: unsaved changes are tried again when due
 }
 
 // Index loops: a service may add another while it is asked.

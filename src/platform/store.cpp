@@ -1,128 +1,120 @@
 #include "platform/store.h"
 
-#include <sqlite3.h>
-
 #include <cstdlib>
-#include <filesystem>
+#include <vector>
 
 #include "platform/log.h"
 
 namespace engine {
 
-namespace fs = std::filesystem;
-
-struct Store::Impl {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* get = nullptr;
-  sqlite3_stmt* put = nullptr;
-  sqlite3_stmt* del = nullptr;
-
-  ~Impl() { close(); }
-  void close() {
-    for (sqlite3_stmt* s : {get, put, del}) sqlite3_finalize(s);
-    get = put = del = nullptr;
-    if (db) sqlite3_close(db);
-    db = nullptr;
-  }
-  // Opens and checks the file; false if it is not a usable store.
-  bool open(const std::string& path) {
-    const char* name = path.empty() ? ":memory:" : path.c_str();
-    if (sqlite3_open_v2(name, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db, 2000);
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS ints (key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-    if (!ok) return false;
-    return sqlite3_prepare_v2(db, "SELECT value FROM ints WHERE key = ?1", -1, &get, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db, "INSERT INTO ints (key, value) VALUES (?1, ?2) "
-                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                              -1, &put, nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db, "DELETE FROM ints WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
-  }
-};
-
 namespace {
-std::string moveAside(const std::string& path) {
-  std::error_code ec;
-  for (int n = 1;; ++n) {
-    std::string target = path + ".damaged-" + std::to_string(n);
-    if (fs::exists(target, ec)) continue;
-    fs::rename(path, target, ec);
-    for (const char* side : {"-wal", "-shm"}) fs::remove(path + side, ec);
-    return target;
-  }
-}
+
+// A frame never waits for a lock; at exit a moment's wait costs no frame.
+constexpr std::chrono::milliseconds kNoWait{0};
+constexpr std::chrono::milliseconds kExitLockWait{2000};
+
+constexpr const char* kKeeping = "keeping changes in memory until it can be written";
+
+std::string counted(size_t n) { return std::to_string(n) + (n == 1 ? " change" : " changes"); }
+
 }  // namespace
 
-Store::Store(const std::string& path, Log& log) : impl_(std::make_unique<Impl>()), path_(path) {
-  if (!path.empty()) {
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
+Store::Store(const std::string& path, Log& log) : path_(path), log_(log) {
+  if (path.empty()) return;
+  StoreStatus status;
+  backend_ = openStoreBackend(path, status);
+  const std::string name = "store \"" + path_ + "\"";
+  switch (status.trouble) {
+    case StoreTrouble::None: return;
+    case StoreTrouble::NotAStore:
+      log_.error(name + " is not a store (" + status.detail + "); keeping values in memory, the path is left alone");
+      return;
+    case StoreTrouble::Damaged:
+      if (backend_) log_.error(name + " is damaged; " + status.detail + ", starting a fresh store");
+      else log_.error(name + " is damaged and " + status.detail + "; keeping values in memory");
+      return;
+    case StoreTrouble::ReadOnly: report(status, "written", kKeeping); return;  // open for reading
+    default: report(status, "opened", kKeeping); return;
   }
-  if (impl_->open(path)) return;
-  impl_->close();
-  if (!path.empty()) {
-    const std::string aside = moveAside(path);
-    log.error("store \"" + path + "\" is damaged; moved aside to \"" + aside + "\", starting a fresh store");
-    if (impl_->open(path)) return;
-    impl_->close();
-  }
-  log.error("store \"" + path + "\" cannot be opened; keeping values in memory");
-  impl_->open("");
 }
 
-Store::~Store() = default;
+Store::~Store() {
+  if (!backend_ || unsaved_.empty()) return;
+  const size_t count = unsaved_.size();
+  const StoreStatus status = save(kExitLockWait);
+  if (!status.ok())
+    log_.error("store \"" + path_ + "\" still cannot be written (" + describe(status) + "); " + counted(count) + " lost");
+}
 
-int Store::getInt(const std::string& key, int fallback) {
-  sqlite3_stmt* s = impl_->get;
-  if (!s) return fallback;
-  sqlite3_reset(s);
-  sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  int value = fallback;
-  if (sqlite3_step(s) == SQLITE_ROW) value = sqlite3_column_int(s, 0);
-  sqlite3_reset(s);
+std::optional<int> Store::read(const std::string& key) {
+  if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+  if (!backend_ || now_ < retryReadsAt_) return std::nullopt;
+  std::optional<int> value;
+  if (const StoreStatus status = backend_->read(key, value); !status.ok()) {
+    retryReadsAt_ = now_ + kRetrySeconds;
+    report(status, "read", "its values read as not set until it can be");
+    return std::nullopt;
+  }
   return value;
 }
 
-bool Store::hasKey(const std::string& key) {
-  sqlite3_stmt* s = impl_->get;
-  if (!s) return false;
-  sqlite3_reset(s);
-  sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  const bool found = sqlite3_step(s) == SQLITE_ROW;
-  sqlite3_reset(s);
-  return found;
+int Store::getInt(const std::string& key, int fallback) { return read(key).value_or(fallback); }
+
+bool Store::hasKey(const std::string& key) { return read(key).has_value(); }
+
+void Store::setInt(const std::string& key, int value) { change(key, value); }
+
+void Store::deleteKey(const std::string& key) { change(key, std::nullopt); }
+
+void Store::change(const std::string& key, std::optional<int> value) {
+  // Changes already waiting mean trouble: this one waits with them for the next try.
+  const bool waiting = !unsaved_.empty();
+  unsaved_[key] = value;
+  if (backend_ && !waiting) save(kNoWait);
 }
 
-void Store::setInt(const std::string& key, int value) {
-  sqlite3_stmt* s = impl_->put;
-  if (!s) return;
-  sqlite3_reset(s);
-  sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int(s, 2, value);
-  sqlite3_step(s);  // autocommit: durable (synchronous=FULL) when this returns
-  sqlite3_reset(s);
+void Store::step(double now) {
+  now_ = now;
+  if (backend_ && !unsaved_.empty() && now_ >= retryWritesAt_) save(kNoWait);
 }
 
-void Store::deleteKey(const std::string& key) {
-  sqlite3_stmt* s = impl_->del;
-  if (!s) return;
-  sqlite3_reset(s);
-  sqlite3_bind_text(s, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_step(s);
-  sqlite3_reset(s);
+StoreStatus Store::save(std::chrono::milliseconds lockWait) {
+  std::vector<StoreChange> changes;
+  changes.reserve(unsaved_.size());
+  for (const auto& [key, value] : unsaved_) changes.push_back({key, value});
+  const StoreStatus status = backend_->write(changes, lockWait);
+  if (!status.ok()) {
+    retryWritesAt_ = now_ + kRetrySeconds;
+    report(status, "written", kKeeping);
+    return status;
+  }
+  if (reported_ != StoreTrouble::None)
+    log_.info("store \"" + path_ + "\" can be written again; " + counted(changes.size()) + " saved");
+  reported_ = StoreTrouble::None;
+  retryReadsAt_ = now_;
+  unsaved_.clear();
+  return status;
 }
 
-void Store::deleteAll() {
-  if (impl_->db) sqlite3_exec(impl_->db, "DELETE FROM ints", nullptr, nullptr, nullptr);
+// One line per trouble: the same trouble again says nothing new.
+void Store::report(const StoreStatus& status, const char* cannotBe, const char* meanwhile) {
+  if (status.trouble == reported_) return;
+  reported_ = status.trouble;
+  log_.error("store \"" + path_ + "\" cannot be " + cannotBe + " (" + describe(status) + "); " + meanwhile);
+}
+
+std::string describe(const StoreStatus& status) {
+  switch (status.trouble) {
+    case StoreTrouble::Full: return "disk full";
+    case StoreTrouble::ReadOnly: return "read-only";
+    case StoreTrouble::Denied: return "permission denied";
+    case StoreTrouble::Busy: return "locked by another program";
+    case StoreTrouble::Damaged: return "damaged";
+    case StoreTrouble::None:
+    case StoreTrouble::NotAStore:
+    case StoreTrouble::Failed: break;
+  }
+  return status.detail;
 }
 
 std::string Store::defaultPath() {

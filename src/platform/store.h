@@ -1,7 +1,13 @@
 #pragma once
-// The persistent integer store (SQLite). Every write is committed before it returns.
+// The persistent integer store. A write is durable when it returns, or, when the storage
+// cannot take it (disk full, read-only, locked by another program), kept in memory,
+// read back from there and saved as soon as the storage can take it again.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/store_backend.h"
 
 namespace engine {
 
@@ -9,26 +15,47 @@ class Log;
 
 class Store {
  public:
-  // `path` empty: an in-memory store. A damaged or unreadable file is moved aside
-  // (PATH.damaged-N), reported once on `log` as an error, and a fresh store is used.
+  // How long the store leaves the storage alone after trouble before it tries again.
+  static constexpr double kRetrySeconds = 2;
+
+  // `path` empty: values are kept in memory only. Trouble at opening is reported once on
+  // `log` as an error; a damaged store file is moved aside (PATH.damaged-N) and a fresh
+  // store used; a path that holds something else than a store is left alone and values
+  // are kept in memory.
   Store(const std::string& path, Log& log);
+  // A last try at the changes not saved yet, waiting a moment for another program's lock.
   ~Store();
   Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   int getInt(const std::string& key, int fallback = 0);
   void setInt(const std::string& key, int value);
   bool hasKey(const std::string& key);
   void deleteKey(const std::string& key);
-  void deleteAll();
   const std::string& path() const { return path_; }
+
+  // Called every frame with the game time: tries the unsaved changes again once
+  // kRetrySeconds have passed since the last trouble. Cheap when there is nothing to do.
+  void step(double now);
 
   // Default location: $XDG_DATA_HOME/nail-salon/store.db (or ~/.local/share/...).
   static std::string defaultPath();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::optional<int> read(const std::string& key);
+  void change(const std::string& key, std::optional<int> value);
+  StoreStatus save(std::chrono::milliseconds lockWait);
+  // "store PATH cannot be CANNOT_BE (REASON); MEANWHILE", once for each new trouble.
+  void report(const StoreStatus& status, const char* cannotBe, const char* meanwhile);
+
   std::string path_;
+  Log& log_;
+  std::unique_ptr<StoreBackend> backend_;  // null: values live in `unsaved_` only
+  std::map<std::string, std::optional<int>> unsaved_;  // none: deleted
+  StoreTrouble reported_ = StoreTrouble::None;  // the trouble the log was last told of
+  double now_ = 0;
+  double retryWritesAt_ = 0;
+  double retryReadsAt_ = 0;
 };
 
 }  // namespace engine

@@ -68,6 +68,19 @@ StoreStatus moveAside(const std::string& path, std::string& target) {
   return {};
 }
 
+// SQLite makes the log and its index with the store's mode, so a store that could only be
+// read leaves them read-only; once the store can be written they must be too, or every
+// write still fails.
+void letSideFilesBeWritten(const std::string& path) {
+  struct stat store {}, side {};
+  if (::stat(path.c_str(), &store) != 0 || !(store.st_mode & S_IWUSR)) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    if (::stat(file.c_str(), &side) == 0 && !(side.st_mode & S_IWUSR) && side.st_uid == store.st_uid)
+      ::chmod(file.c_str(), store.st_mode & 07777);
+  }
+}
+
 class SqliteBackend final : public StoreBackend {
  public:
   explicit SqliteBackend(std::string path) : path_(std::move(path)) {}
@@ -79,6 +92,7 @@ class SqliteBackend final : public StoreBackend {
     std::error_code ec;
     if (fs::path parent = fs::path(path_).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
     if (ec) return fromErrno(ec.value(), "cannot make its folder");
+    letSideFilesBeWritten(path_);
     // No SQLITE_OPEN_URI: the path is a file name whatever it holds.
     if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       return fail();
@@ -109,7 +123,7 @@ class SqliteBackend final : public StoreBackend {
   StoreStatus read(const std::string& key, std::optional<int>& value) override {
     value.reset();
     if (!db_)
-      if (StoreStatus s = connect(); !s.ok() && s.trouble != StoreTrouble::ReadOnly) return s;
+      if (StoreStatus s = connect(); !db_) return s;  // open for reading only will do
     if (!get_) return {};
     sqlite3_reset(get_);
     sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -184,6 +198,7 @@ class SqliteBackend final : public StoreBackend {
     const int code = sqlite3_extended_errcode(db_);
     const int err = sqlite3_system_errno(db_);
     const std::string message = sqlite3_errmsg(db_);
+    const bool readOnly = readOnly_;
     if (closing) close();
     switch (code & 0xff) {
       case SQLITE_FULL: return {StoreTrouble::Full, {}};
@@ -194,8 +209,11 @@ class SqliteBackend final : public StoreBackend {
       case SQLITE_LOCKED: return {StoreTrouble::Busy, {}};
       case SQLITE_CORRUPT:
       case SQLITE_NOTADB: return {StoreTrouble::Damaged, {}};
-      case SQLITE_IOERR:
-      case SQLITE_CANTOPEN: return fromErrno(err, message);
+      case SQLITE_CANTOPEN:
+        // Open for reading only, it could not make its side files (the folder is read-only).
+        if (readOnly) return {StoreTrouble::ReadOnly, {}};
+        return fromErrno(err, message);
+      case SQLITE_IOERR: return fromErrno(err, message);
       default: return {StoreTrouble::Failed, message};
     }
   }

@@ -116,7 +116,9 @@ std::string Codec<Binding>::fromJson(void* f, const nlohmann::json& j, ValueCont
   }
   if (j.contains("argument")) {
     if (!j["argument"].is_number_integer()) return "a binding's \"argument\" is a whole number";
-    out.argument = j["argument"].get<int>();
+    int argument = 0;
+    if (auto err = codec::numberFromJson(j["argument"], argument); !err.empty()) return "a binding's \"argument\": " + err;
+    out.argument = argument;
   }
   if (!out.target) return "a binding needs a \"target\"";
   if (auto err = ctx.checkOperation(*out.target, out.component, out.operation); !err.empty()) return err;

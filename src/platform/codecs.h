@@ -1,9 +1,11 @@
 #pragma once
 // Field codecs: how each field type is read from scene files and scripts and shown.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "platform/describe.h"
 
@@ -18,6 +20,39 @@ std::string parseJsonText(std::string_view text, nlohmann::json& out);
 // refused before parsing: building from them and describing them both recurse.
 int jsonNesting(std::string_view text);
 constexpr int kMaxJsonDepth = 256;
+
+// `v` as an N when N holds it: a whole number within N's range for whole types, a finite
+// number within N's range for the others. Casting a double that N cannot hold is undefined.
+template <class N>
+std::string narrowNumber(double v, const std::string& shown, N& out) {
+  if constexpr (std::is_integral_v<N>) {
+    if (v != std::floor(v)) return "expected a whole number, got " + shown;  // NaN too
+    if (!(v >= static_cast<double>(std::numeric_limits<N>::min()) &&
+          v < static_cast<double>(std::numeric_limits<N>::max()) + 1.0))
+      return "whole number out of range: " + shown;
+  } else {
+    if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<N>::max()))
+      return "expected a finite number, got " + shown;
+  }
+  out = static_cast<N>(v);
+  return {};
+}
+
+// A JSON number as an N, checked the same way. Whole numbers are compared as whole numbers,
+// not through a double (which would round 2^53 + 1).
+template <class N>
+std::string numberFromJson(const nlohmann::json& j, N& out) {
+  if (!j.is_number()) return "expected a number, got " + describeJson(j);
+  if constexpr (std::is_integral_v<N>) {
+    if (!j.is_number_integer()) return "expected a whole number, got " + describeJson(j);
+    const bool fits = j.is_number_unsigned() ? std::in_range<N>(j.get<uint64_t>()) : std::in_range<N>(j.get<int64_t>());
+    if (!fits) return "whole number out of range: " + describeJson(j);
+    out = j.is_number_unsigned() ? static_cast<N>(j.get<uint64_t>()) : static_cast<N>(j.get<int64_t>());
+    return {};
+  } else {
+    return narrowNumber(j.get<double>(), describeJson(j), out);
+  }
+}
 
 template <class T>
 std::string fromJsonViaText(void* field, std::string_view text, ValueContext& ctx) {
@@ -50,25 +85,12 @@ template <class N>
   requires(std::is_arithmetic_v<N> && !std::is_same_v<N, bool>)
 struct Codec<N> {
   static std::string fromJson(void* f, const nlohmann::json& j, ValueContext&) {
-    if (!j.is_number()) return "expected a number, got " + codec::describeJson(j);
-    if constexpr (std::is_integral_v<N>) {
-      if (!j.is_number_integer()) return "expected a whole number, got " + codec::describeJson(j);
-    }
-    *static_cast<N*>(f) = j.get<N>();
-    return {};
+    return codec::numberFromJson(j, *static_cast<N*>(f));
   }
   static std::string fromText(void* f, std::string_view t, ValueContext&) {
     double v = 0;
     if (auto err = codec::parseNumber(t, v); !err.empty()) return err;
-    if constexpr (std::is_integral_v<N>) {
-      if (v != std::floor(v)) return "expected a whole number, got " + std::string(t);
-      // Casting a double the type cannot hold is undefined.
-      if (!(v >= static_cast<double>(std::numeric_limits<N>::min()) &&
-            v < static_cast<double>(std::numeric_limits<N>::max()) + 1.0))
-        return "whole number out of range: " + std::string(t);
-    }
-    *static_cast<N*>(f) = static_cast<N>(v);
-    return {};
+    return codec::narrowNumber(v, std::string(t), *static_cast<N*>(f));
   }
   static std::string toText(const void* f) { return codec::formatNumber(static_cast<double>(*static_cast<const N*>(f))); }
   static inline const FieldCodec codec{std::is_integral_v<N> ? "int" : "number", fromJson, fromText, toText,
@@ -95,11 +117,12 @@ template <class V, int N>
 struct FloatArrayCodec {
   static std::string fromJson(void* f, const nlohmann::json& j, ValueContext&) {
     if (!j.is_array() || j.size() != N) return "expected " + std::to_string(N) + " numbers, got " + codec::describeJson(j);
-    float* out = reinterpret_cast<float*>(f);
+    float out[N];
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) return "expected " + std::to_string(N) + " numbers, got " + codec::describeJson(j);
-      out[i] = j[i].get<float>();
+      if (auto err = codec::numberFromJson(j[i], out[i]); !err.empty()) return "entry " + std::to_string(i) + ": " + err;
     }
+    std::copy(out, out + N, reinterpret_cast<float*>(f));  // all or nothing
     return {};
   }
   static std::string fromText(void* f, std::string_view t, ValueContext& ctx) {

@@ -234,17 +234,17 @@ std::string Codec<AnimationState>::fromJson(void* f, const nlohmann::json& j, Va
         bool hasTime = false;
         for (auto& [kk, kv] : kj.items()) {
           if (kk == "time") {
-            if (!kv.is_number() || kv.get<double>() < 0 || !std::isfinite(kv.get<double>()))
+            if (!kv.is_number() || !codec::numberFromJson(kv, k.time).empty() || k.time < 0)
               return where + "\"time\" is a number of seconds, at least 0";
-            k.time = kv.get<float>();
             hasTime = true;
           } else if (kk == "position" || kk == "scale") {
             glm::vec3 v;
             if (auto err = Codec<glm::vec3>::codec.fromJson(&v, kv, ctx); !err.empty()) return where + kk + ": " + err;
             (kk == "position" ? k.position : k.scale) = v;
           } else if (kk == "rotation" || kk == "alpha") {
-            if (!kv.is_number()) return where + "\"" + kk + "\" is a number";
-            (kk == "rotation" ? k.rotation : k.alpha) = kv.get<float>();
+            float v = 0;
+            if (auto err = codec::numberFromJson(kv, v); !err.empty()) return where + "\"" + kk + "\": " + err;
+            (kk == "rotation" ? k.rotation : k.alpha) = v;
           } else {
             return where + "unknown key \"" + kk + "\"";
           }

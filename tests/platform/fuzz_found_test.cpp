@@ -117,3 +117,28 @@ TEST(FuzzFound, ScriptWholeNumbersOutsideTheFieldTypeAreRefused) {
   EXPECT_NE(Codec<uint8_t>::codec.fromText(&small, "256", ctx), "");
   EXPECT_EQ(small, 1);
 }
+
+TEST(FuzzFound, ScriptNumbersThatAreNotFiniteOrDoNotFitTheFloatAreRefused) {
+  struct Case {
+    const char* text;
+    bool floatTakes, doubleTakes;
+  };
+  const Case cases[] = {
+      {"nan", false, false},   {"-nan", false, false}, {"inf", false, false},   {"-infinity", false, false},
+      {"1e300", false, true},  {"-1e39", false, true}, {"3.4e38", true, true},  {"1e-300", true, true},
+      {"-2.5", true, true},
+  };
+  NoContext ctx;
+  for (const Case& k : cases) {
+    float f = 42;
+    double d = 42;
+    EXPECT_EQ(Codec<float>::codec.fromText(&f, k.text, ctx).empty(), k.floatTakes) << k.text;
+    EXPECT_EQ(Codec<double>::codec.fromText(&d, k.text, ctx).empty(), k.doubleTakes) << k.text;
+    if (!k.floatTakes) {
+      EXPECT_EQ(f, 42) << k.text << ": a refused value leaves the field alone";
+    }
+    if (k.doubleTakes) {
+      EXPECT_EQ(d, std::strtod(k.text, nullptr)) << k.text;
+    }
+  }
+}

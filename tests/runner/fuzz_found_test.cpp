@@ -19,8 +19,9 @@ Options sampleScene() {
 }  // namespace
 
 // The number of pointer steps was a double cast to long long: `move X Y 1e300` was
-// undefined and, on x86, became one step straight to the target. A move that long now
-// just goes on, a tiny step a frame, like `wait 1e300`.
+// undefined and, on x86, became one step straight to the target. Seconds are now at most
+// kLongestSeconds, so the longest move the parser lets through, even at the shortest frame,
+// just goes on, a tiny step a frame; longer ones are refused before the first frame.
 TEST(FuzzFound, MoveOverMoreFramesThanALongLongHoldsKeepsMoving) {
   struct Case {
     const char* script;
@@ -29,11 +30,17 @@ TEST(FuzzFound, MoveOverMoreFramesThanALongLongHoldsKeepsMoving) {
   constexpr int kWatch = 6;
   const std::vector<Case> cases{
       {"move 1 1 0.05", 3},
-      {"move 1 1 1e300", kWatch},
-      {"move by 2 0 1e300", kWatch},
-      {"move Box 1e30", kWatch},
-      {"dt 0.001\nmove 1 1 1e19", kWatch},
+      {"move 1 1 3600", kWatch},
+      {"move by 2 0 3600", kWatch},
+      {"move Box 3600", kWatch},
+      {"dt 0.001\nmove 1 1 3600", kWatch},
   };
+  for (const char* longer : {"move 1 1 1e300", "move by 2 0 1e300", "move Box 1e30", "dt 0.001\nmove 1 1 1e19"}) {
+    Session s(sampleScene());
+    s.output = [](const std::string&) {};
+    EXPECT_FALSE(s.setScript(longer)) << longer;
+    EXPECT_NE(s.outcome().message.find("SECONDS must be at most 3600"), std::string::npos) << s.outcome().message;
+  }
   for (const Case& k : cases) {
     Session s(sampleScene());
     s.output = [](const std::string&) {};

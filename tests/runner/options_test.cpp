@@ -33,8 +33,16 @@ TEST(Options, BadOptionsSayWhatIsWrong) {
       {{"--seed", "x"}, "--seed needs a whole number"},
       {{"--seed", "1.5"}, "--seed needs a whole number"},
       {{"--seed", "1e30"}, "--seed needs a whole number"},
-      {{"--dt", "0"}, "--dt needs seconds (above 0)"},
-      {{"--seconds", "-1"}, "--seconds needs seconds"},
+      {{"--dt", "0"}, "--dt needs seconds (at least 0.001, at most 10)"},
+      {{"--dt", "1e-300"}, "--dt needs seconds (at least 0.001, at most 10)"},
+      {{"--dt", "nan"}, "--dt needs seconds (at least 0.001, at most 10)"},
+      {{"--dt", "11"}, "--dt needs seconds (at least 0.001, at most 10)"},
+      {{"--seconds", "-1"}, "--seconds needs seconds (at most 3600)"},
+      {{"--seconds", "inf"}, "--seconds needs seconds (at most 3600)"},
+      {{"--seconds", "nan"}, "--seconds needs seconds (at most 3600)"},
+      {{"--seconds", "1e12"}, "--seconds needs seconds (at most 3600)"},
+      {{"--at", "inf"}, "--at needs seconds (at most 3600)"},
+      {{"--at", "-0.5"}, "--at needs seconds (at most 3600)"},
       {{"--fast"}, "unknown option --fast"},
   };
   for (const Case& c : cases) {

@@ -24,6 +24,7 @@ namespace {
 // A component with fields, operations and pointer hooks that log what happens.
 struct Probe : engine::Component {
   int count = 0;
+  float speed = 0;
   std::string label;
   glm::vec3 where{0};
   engine::Ref<engine::Object> buddy;
@@ -39,7 +40,7 @@ struct Probe : engine::Component {
   void onPointerRelease() override { engine().log().info("release " + object().name()); }
   void describe(engine::Describer& d) override {
     Component::describe(d);
-    d.field("count", count).field("label", label).field("where", where).field("buddy", buddy).field("drags", drags);
+    d.field("count", count).field("speed", speed).field("label", label).field("where", where).field("buddy", buddy).field("drags", drags);
     d.op("bump", &Probe::bump).op("add", &Probe::add);
   }
 };
@@ -184,7 +185,9 @@ TEST_F(SessionTest, FailuresAndErrorsNameTheLineAndStopTheScript) {
       {"move Nobody", E, 1, "line 1: unknown object \"Nobody\""},
       {"set Probe.count many", E, 1, "line 1: bad value for Probe.count: expected a number, got \"many\""},
       {"set Probe.buddy Nobody", E, 1, "line 1: bad value for Probe.buddy: unknown reference \"Nobody\""},
-      {"set Probe.colour 1", E, 1, "line 1: Probe has no field \"colour\" (fields: enabled, count, label, where, buddy, drags)"},
+      {"set Probe.speed nan", E, 1, "line 1: bad value for Probe.speed: expected a finite number, got nan"},
+      {"set Probe.speed 1e300", E, 1, "line 1: bad value for Probe.speed: expected a finite number, got 1e300"},
+      {"set Probe.colour 1", E, 1, "line 1: Probe has no field \"colour\" (fields: enabled, count, speed, label, where, buddy, drags)"},
       {"set ProbeStatics.nothing 1", E, 1, "line 1: ProbeStatics has no field \"nothing\" (fields: level, mode)"},
       {"set SpriteMask.size [1, 1]", E, 1, "line 1: no live SpriteMask in the scene"},
       {"call Probe.jump", E, 1, "line 1: Probe has no operation \"jump\" (operations: bump, add)"},
@@ -379,7 +382,7 @@ TEST_F(SessionTest, AFreshStoreStartsEmpty) {
 }
 
 TEST_F(SessionTest, ADamagedStoreIsReportedOnTheOutput) {
-  data.write("store.db", "this is not a database, only some words that fill the page and more words");
+  data.write("store.db", std::string("SQLite format 3") + '\0' + "and then only some words that fill the page");
   Options o = options();
   o.store = data.file("store.db");
   testing::internal::CaptureStdout();

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/assets.h"
+#include "platform/codecs.h"
 
 namespace salon::app {
 
@@ -11,6 +12,16 @@ bool toNumber(const std::string& s, double& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
+
+// Seconds within [least, most]; NaN and infinities are not.
+bool toSeconds(const std::string& s, double least, double most, double& out) {
+  double v = 0;
+  if (!toNumber(s, v) || !(v >= least && v <= most)) return false;
+  out = v;
+  return true;
+}
+
+std::string atMost(double seconds) { return "at most " + engine::codec::formatNumber(seconds); }
 }  // namespace
 
 std::string parseOptions(const std::vector<std::string>& args, Options& out) {
@@ -44,16 +55,18 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
         return "--seed needs a whole number";
       out.seed = static_cast<uint64_t>(n);
     } else if (a == "--dt") {
-      if (!value(v) || !toNumber(v, out.dt) || out.dt <= 0 || out.dt > 10) return "--dt needs seconds (above 0)";
+      if (!value(v) || !toSeconds(v, kShortestFrame, kLongestFrame, out.dt))
+        return "--dt needs seconds (at least " + engine::codec::formatNumber(kShortestFrame) + ", " + atMost(kLongestFrame) + ")";
     } else if (a == "--at") {
-      if (!value(v) || !toNumber(v, out.screenshotAt) || out.screenshotAt < 0) return "--at needs seconds";
+      if (!value(v) || !toSeconds(v, 0, kLongestSeconds, out.screenshotAt))
+        return "--at needs seconds (" + atMost(kLongestSeconds) + ")";
     } else if (a == "--bench-frames" || a == "--bench-sprites") {
       double n = 0;
       if (!value(v) || !toNumber(v, n) || !(n >= 0 && n <= 1e6) || n != static_cast<int>(n)) return a + " needs a whole number";
       (a == "--bench-frames" ? out.benchFrames : out.benchSprites) = static_cast<int>(n);
     } else if (a == "--seconds") {
       double n = 0;
-      if (!value(v) || !toNumber(v, n) || n < 0) return "--seconds needs seconds";
+      if (!value(v) || !toSeconds(v, 0, kLongestSeconds, n)) return "--seconds needs seconds (" + atMost(kLongestSeconds) + ")";
       out.runFor = n;
     } else {
       return "unknown option " + a;

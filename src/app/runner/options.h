@@ -7,6 +7,12 @@
 
 namespace salon::app {
 
+// Bounds that keep a run finite: the game time of a run, of a wait or move, or of the moment
+// a picture is taken, and the length of a frame.
+constexpr double kLongestSeconds = 3600;
+constexpr double kShortestFrame = 0.001;
+constexpr double kLongestFrame = 10;
+
 struct Options {
   bool help = false;
   bool headless = false;

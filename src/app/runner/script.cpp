@@ -6,11 +6,16 @@
 #include <sstream>
 
 #include "app/runner/ad_settings.h"
+#include "app/runner/options.h"
+#include "platform/codecs.h"
 #include "platform/registry.h"
 
 namespace salon::app {
 
 namespace {
+
+// As many of the shortest frames as fit in the longest run.
+constexpr long long kLongestFrames = static_cast<long long>(kLongestSeconds / kShortestFrame + 0.5);
 
 bool parseDouble(const std::string& s, double& out) {
   const char* b = s.data();
@@ -137,6 +142,7 @@ struct LineParser {
   bool seconds(size_t i) {
     if (!number(i, cmd.seconds, "SECONDS")) return false;
     if (cmd.seconds < 0) return fail("SECONDS cannot be negative");
+    if (cmd.seconds > kLongestSeconds) return fail("SECONDS must be at most " + engine::codec::formatNumber(kLongestSeconds));
     cmd.hasSeconds = true;
     return true;
   }
@@ -204,12 +210,15 @@ struct LineParser {
     } else if (verb == "dt") {
       cmd.verb = Verb::Dt;
       if (!needWords(2, "dt SECONDS") || !seconds(1)) return false;
-      if (cmd.seconds <= 0 || cmd.seconds > 10) return fail("dt must be above 0 and at most 10 seconds");
+      if (cmd.seconds < kShortestFrame || cmd.seconds > kLongestFrame)
+        return fail("dt must be at least " + engine::codec::formatNumber(kShortestFrame) + " and at most " +
+                    engine::codec::formatNumber(kLongestFrame) + " seconds");
     } else if (verb == "wait") {
       if (w.size() == 3 && arg(1) == "frames") {
         cmd.verb = Verb::WaitFrames;
         if (!wholeNumber(2, cmd.count, "N")) return false;
         if (cmd.count < 0) return fail("N cannot be negative");
+        if (cmd.count > kLongestFrames) return fail("N must be at most " + std::to_string(kLongestFrames));
       } else {
         cmd.verb = Verb::WaitSeconds;
         if (!needWords(2, "wait SECONDS` or `wait frames N") || !seconds(1)) return false;

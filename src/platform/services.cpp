@@ -3,6 +3,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
 extern char** environ;
 
 namespace engine {
@@ -41,10 +45,16 @@ void openWithDesktop(const std::string& url) {
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) == 0) {
-    // Reap it in the background so that it leaves no zombie.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return;
+  // Waited for on a thread of its own, so that it leaves no zombie and no frame waits for
+  // an opener that takes its time.
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the opener stays a zombie until the game ends, the link is open.
   }
 }
 

@@ -1,8 +1,18 @@
-// Links, random numbers and the log.
+// Links (and the desktop's opener), random numbers and the log.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+
 #include "platform/engine.h"
+#include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/temp_data.h"
 
 using namespace engine;
 
@@ -29,6 +39,75 @@ TEST(Links, OnlyWebAddressesAreOpened) {
   }
   EXPECT_EQ(handed.size(), expected);
   EXPECT_EQ(links.opened(), handed);
+}
+
+namespace {
+
+// An environment variable set for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The state letter of a process in /proc ('Z': a zombie), or 0 when there is no such process.
+char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Polls `done` for up to ten seconds; the opener is a shell script, not a timing goal.
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 1000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST(Links, TheDesktopOpenerGetsTheAddressAsOneArgumentAndIsReapedWithoutBeingWaitedFor) {
+  testing_support::TempData dir;
+  // A stand-in for xdg-open: tells its pid and its arguments, then waits to be let go.
+  dir.write("bin/xdg-open",
+            "#!/bin/sh\n"
+            "printf '%s|' \"$@\" > \"$OPENER_DIR/arguments\"\n"
+            "echo $$ > \"$OPENER_DIR/pid.tmp\" && mv \"$OPENER_DIR/pid.tmp\" \"$OPENER_DIR/pid\"\n"
+            "while [ ! -e \"$OPENER_DIR/go\" ]; do sleep 0.01; done\n");
+  std::filesystem::permissions(dir.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+  ScopedEnv path("PATH", dir.file("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+  ScopedEnv where("OPENER_DIR", dir.path());
+
+  const std::string url = "https://example.org/a?b=1&c=$(id)";
+  openWithDesktop(url);
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(dir.file("pid")); })) << "the opener never ran";
+  const pid_t opener = std::stoi(readAll(dir.file("pid")));
+  EXPECT_NE(processState(opener), 0) << "the call returned while the opener still runs";
+  EXPECT_NE(processState(opener), 'Z');
+  EXPECT_EQ(readAll(dir.file("arguments")), url + "|") << "one argument, as given, no shell";
+
+  dir.write("go", "");
+  EXPECT_TRUE(eventually([&] { return processState(opener) == 0; }))
+      << "the finished opener is left a zombie (state " << processState(opener) << ")";
 }
 
 TEST(Random, HalfOpenRangeAndSeedRepeats) {

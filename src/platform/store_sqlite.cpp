@@ -89,6 +89,7 @@ class SqliteBackend final : public StoreBackend {
   // Opens and checks the file. ReadOnly: open for reading only.
   StoreStatus connect() {
     close();
+    if (StoreStatus s = checkIsStore(path_); !s.ok()) return s;
     std::error_code ec;
     if (fs::path parent = fs::path(path_).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
     if (ec) return fromErrno(ec.value(), "cannot make its folder");
@@ -229,11 +230,9 @@ class SqliteBackend final : public StoreBackend {
 }  // namespace
 
 std::unique_ptr<StoreBackend> openStoreBackend(const std::string& path, StoreStatus& status) {
-  status = checkIsStore(path);
-  if (status.trouble == StoreTrouble::NotAStore) return nullptr;
   auto backend = std::make_unique<SqliteBackend>(path);
-  if (!status.ok()) return backend;
   status = backend->connect();
+  if (status.trouble == StoreTrouble::NotAStore) return nullptr;
   if (status.trouble != StoreTrouble::Damaged) return backend;
   std::string aside;
   if (StoreStatus moved = moveAside(path, aside); !moved.ok()) {

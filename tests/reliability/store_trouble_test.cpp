@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "platform/engine.h"
 #include "platform/store.h"
@@ -229,7 +230,7 @@ void playThrough(const Trouble& t, Relief relief) {
   if (t.smallDisk) {
     ASSERT_TRUE(place.disk->mounted()) << "cannot mount a small disk";
   }
-  PlayerScope player;
+  PlayerScope asPlayer;
   place.lock = std::make_unique<LockHolder>(place.store);
   const engine::EngineConfig config{place.data.path(), place.store};
   {
@@ -315,7 +316,7 @@ TEST(StoreInTroubleWhilePlaying, VideoUnlocksOnAFullDiskAreThereAfterARestart) {
     SCOPED_TRACE(relief == Relief::DuringPlay ? "disk freed during play" : "disk freed as the game quits");
     Place place(true);
     ASSERT_TRUE(place.disk->mounted());
-    PlayerScope player;
+    PlayerScope asPlayer;
     salon::app::Options options;
     options.headless = true;
     options.store = place.store;
@@ -325,11 +326,12 @@ TEST(StoreInTroubleWhilePlaying, VideoUnlocksOnAFullDiskAreThereAfterARestart) {
       testing_support::resetGameStatics();
       salon::app::Session session(options);
       session.output = [&](const std::string& line) { printed.push_back(line); };
-      ASSERT_TRUE(session.loadScript(std::string(SALON_TEST_DIR) + "/ads/scripts/" + script));
+      salon::app::ScriptPlayer player(session);
+      ASSERT_TRUE(player.loadScript(std::string(SALON_TEST_DIR) + "/ads/scripts/" + script));
       before(session);
-      while (session.stepScript()) {
+      while (player.step()) {
       }
-      EXPECT_EQ(session.outcome().status, salon::app::ScriptStatus::Passed) << script << ": " << session.outcome().message;
+      EXPECT_EQ(player.outcome().status, salon::app::ScriptStatus::Passed) << script << ": " << player.outcome().message;
       after(session);
     };
     run("unlock_before_restart.txt", [&](auto&) { place.disk->fill(); },

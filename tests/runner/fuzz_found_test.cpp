@@ -38,8 +38,9 @@ TEST(FuzzFound, MoveOverMoreFramesThanALongLongHoldsKeepsMoving) {
   for (const char* longer : {"move 1 1 1e300", "move by 2 0 1e300", "move Box 1e30", "dt 0.001\nmove 1 1 1e19"}) {
     Session s(sampleScene());
     s.output = [](const std::string&) {};
-    EXPECT_FALSE(s.setScript(longer)) << longer;
-    EXPECT_NE(s.outcome().message.find("SECONDS must be at most 3600"), std::string::npos) << s.outcome().message;
+    ScriptPlayer p(s);
+    EXPECT_FALSE(p.setScript(longer)) << longer;
+    EXPECT_NE(p.outcome().message.find("SECONDS must be at most 3600"), std::string::npos) << p.outcome().message;
   }
   for (const Case& k : cases) {
     Session s(sampleScene());

@@ -40,7 +40,8 @@ struct Probe : engine::Component {
   void onPointerRelease() override { engine().log().info("release " + object().name()); }
   void describe(engine::Describer& d) override {
     Component::describe(d);
-    d.field("count", count).field("speed", speed).field("label", label).field("where", where).field("buddy", buddy).field("drags", drags);
+    d.field("count", count).field("speed", speed).field("label", label).field("where", where);
+    d.field("buddy", buddy).field("drags", drags);
     d.op("bump", &Probe::bump).op("add", &Probe::add);
   }
 };
@@ -401,7 +402,7 @@ TEST_F(SessionTest, APlayerSeesTheLinesLoggedBeforeIt) {
   Options o = options();
   o.store = data.file("store.db");
   testing::internal::CaptureStdout();  // the complaint is printed before run() listens
-  Result r = run("expect log ~\"is damaged\"\nexpect nolog ~\"is damaged\"\n", o);
+  Result r = run("expect log ~\"is not a store\"\nexpect nolog ~\"is not a store\"\n", o);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
 }

@@ -25,6 +25,7 @@ Engine::Engine(EngineConfig config)
       physics_(std::make_unique<Physics>(*this)),
       pointer_(std::make_unique<PointerDispatch>(*this)),
       testAds_(std::make_unique<AdNetworks>(*this)) {
+  addFrameService(*store_);
   addFrameService(testAds_->viewer());
 }
 
@@ -49,7 +50,6 @@ void Engine::step(double dt) {
   runServicesAfterDelayedCalls();
   tweens_.step(dt);       // 9
   world_->freeDestroyed();  // 10
-  store_->step(time_);      // 11: unsaved changes are tried again when due
 }
 
 // Index loops: a service may add another while it is asked.

@@ -27,6 +27,8 @@ class Log {
   void warning(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
+  // The game time its lines are stamped with.
+  const Clock& clock() const { return clock_; }
 
   // Sinks see every line (the runner prints them, tests collect them).
   int addSink(Sink sink);

@@ -78,6 +78,8 @@ void Store::step(double now) {
   if (backend_ && !unsaved_.empty() && now_ >= retryWritesAt_) save(kNoWait);
 }
 
+void Store::afterDelayedCalls() { step(log_.clock().now()); }
+
 StoreStatus Store::save(std::chrono::milliseconds lockWait) {
   std::vector<StoreChange> changes;
   changes.reserve(unsaved_.size());

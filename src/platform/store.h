@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_service.h"
 #include "platform/store_backend.h"
 
 namespace engine {
 
 class Log;
 
-class Store {
+class Store : public FrameService {
  public:
   // How long the store leaves the storage alone after trouble before it tries again.
   static constexpr double kRetrySeconds = 2;
@@ -24,7 +25,7 @@ class Store {
   // are kept in memory.
   Store(const std::string& path, Log& log);
   // A last try at the changes not saved yet, waiting a moment for another program's lock.
-  ~Store();
+  ~Store() override;
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -34,9 +35,11 @@ class Store {
   void deleteKey(const std::string& key);
   const std::string& path() const { return path_; }
 
-  // Called every frame with the game time: tries the unsaved changes again once
-  // kRetrySeconds have passed since the last trouble. Cheap when there is nothing to do.
+  // Tries the unsaved changes again once kRetrySeconds of game time (`now`) have passed
+  // since the last trouble. Cheap when there is nothing to do.
   void step(double now);
+  // Every frame, as a frame service: step at the log's game time.
+  void afterDelayedCalls() override;
 
   // Default location: $XDG_DATA_HOME/nail-salon/store.db (or ~/.local/share/...).
   static std::string defaultPath();

@@ -25,8 +25,9 @@
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "platform/engine.h"
+#include "platform/registry.h"
 #include "platform/store.h"
-#include "support/game_statics.h"
+#include "support/frame.h"
 #include "support/temp_data.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ using testing_support::TempData;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using testing_support::kFrame;
 constexpr uid_t kNobody = 65534;
 
 bool runAsRoot() { return getuid() == 0; }
@@ -323,7 +324,7 @@ TEST(StoreInTroubleWhilePlaying, VideoUnlocksOnAFullDiskAreThereAfterARestart) {
     std::vector<std::string> printed;
     auto run = [&](const char* script, const std::function<void(salon::app::Session&)>& before,
                    const std::function<void(salon::app::Session&)>& after) {
-      testing_support::resetGameStatics();
+      engine::resetStatics();  // a second game in this process
       salon::app::Session session(options);
       session.output = [&](const std::string& line) { printed.push_back(line); };
       salon::app::ScriptPlayer player(session);

@@ -1,8 +1,10 @@
 // The session and the script player that runs scenario scripts on it: output, outcomes,
 // frames, pointer aim, hooks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "app/runner/script_player.h"
@@ -380,6 +382,30 @@ TEST_F(SessionTest, AFreshStoreStartsEmpty) {
   o.freshStore = true;
   Session s(o);
   EXPECT_FALSE(s.engine().store().hasKey("visits"));
+}
+
+// A fresh store erases only the store's own files: a folder or a pipe at the path is
+// refused as a store and stays where it is.
+TEST_F(SessionTest, AFreshStoreLeavesWhatIsNotAStoreAlone) {
+  namespace fs = std::filesystem;
+  fs::create_directories(data.file("folder"));
+  ASSERT_EQ(mkfifo(data.file("pipe").c_str(), 0600), 0);
+  for (const char* name : {"folder", "pipe"}) {
+    SCOPED_TRACE(name);
+    const fs::file_type before = fs::symlink_status(data.file(name)).type();
+    Options o = options();
+    o.store = data.file(name);
+    o.freshStore = true;
+    testing::internal::CaptureStdout();
+    {
+      Session s(o);
+      s.engine().store().setInt("visits", 1);
+      EXPECT_EQ(s.engine().store().getInt("visits"), 1);  // kept in memory
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("is not a store"), std::string::npos) << out;
+    EXPECT_EQ(fs::symlink_status(data.file(name)).type(), before);
+  }
 }
 
 TEST_F(SessionTest, ADamagedStoreIsReportedOnTheOutput) {

@@ -33,9 +33,13 @@ Session::Session(const Options& options) : options_(options) {
   if (options_.store == ":memory:") config.storePath.clear();
   else config.storePath = options_.store.empty() ? engine::Store::defaultPath() : options_.store;
   if (options_.freshStore && !config.storePath.empty()) {
+    // Only the store's own files: a folder, a device or a link at the path is left for
+    // the store to refuse, never erased.
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(config.storePath + suffix, ec);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      const std::string file = config.storePath + suffix;
+      if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) std::filesystem::remove(file, ec);
+    }
   }
   config.seed = options_.seed;
   config.logSink = [this](const engine::LogLine& line) { onLog(line); };

@@ -1,0 +1,211 @@
+// The browser build in a real browser: headless Chromium (Debian's) on the local server,
+// as a touch-screen phone in landscape.
+//   node web/tests/page_test.mjs SITE_DIR [SHOTS_DIR]
+// Prints one line per check and where the screenshots went; exits 1 if a check failed.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { serve } from '../serve.mjs';
+
+const [siteDir, shotsArg] = process.argv.slice(2);
+if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('usage: node web/tests/page_test.mjs SITE_DIR [SHOTS_DIR]');
+  process.exit(2);
+}
+const shots = path.resolve(shotsArg ?? path.join(siteDir, '..', 'web-shots'));
+fs.mkdirSync(shots, { recursive: true });
+
+const phone = { width: 844, height: 390 };  // CSS pixels, landscape
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');  // root has no sandbox to drop into
+
+// The game's view: the camera's 15 x 10 world units letterboxed in the viewport.
+function worldToPage(x, y, viewport = phone) {
+  const unit = Math.min(viewport.width / 15, viewport.height / 10);
+  return { x: viewport.width / 2 + x * unit, y: viewport.height / 2 - y * unit };
+}
+
+const server = await serve(siteDir, 0);
+const site = `http://127.0.0.1:${server.address().port}/`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-'));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: chromiumPath, headless: true, args,
+  viewport: phone, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+});
+const page = context.pages()[0] ?? (await context.newPage());
+const cdp = await context.newCDPSession(page);
+
+const problems = [];  // console errors and page errors, with the check they came in
+let current = '';
+page.on('console', (m) => { if (m.type() === 'error') problems.push(`${current}: console error: ${m.text()}`); });
+page.on('pageerror', (e) => problems.push(`${current}: page error: ${e.message}`));
+
+const scene = () => page.evaluate(() => document.getElementById('canvas').dataset.scene ?? '');
+async function waitForScene(name, timeout = 15000) {
+  try {
+    await page.waitForFunction((n) => document.getElementById('canvas').dataset.scene === n, name, { timeout });
+  } catch {
+    throw new Error(`no ${name} within ${timeout} ms (the scene is "${await scene()}")`);
+  }
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function touch(type, points) {
+  await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id: p.id ?? id })) });
+}
+async function tap(p) {
+  await touch('touchStart', [{ ...p, id: 1 }]);
+  await sleep(60);
+  await touch('touchEnd', []);
+}
+async function load() {
+  await page.goto(site);
+  await waitForScene('LoadingScene');
+}
+
+let failed = 0;
+async function check(name, body) {
+  current = name;
+  const before = problems.length;
+  try {
+    await body();
+    if (problems.length > before) throw new Error(problems.slice(before).join('\n  '));
+    console.log(`ok    ${name}`);
+  } catch (err) {
+    failed++;
+    console.log(`FAIL  ${name}\n  ${String(err.message ?? err).split('\n').join('\n  ')}`);
+  }
+}
+function expect(cond, what) { if (!cond) throw new Error(what); }
+
+await check('the page loads, fills the screen at the device pixel ratio, and the game starts', async () => {
+  const t0 = Date.now();
+  await load();
+  const started = Date.now() - t0;
+  const s = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    return { w: c.width, h: c.height, dpr: devicePixelRatio, loading: getComputedStyle(document.getElementById('loading')).display };
+  });
+  expect(s.w === phone.width * s.dpr && s.h === phone.height * s.dpr, `canvas ${s.w}x${s.h} at ratio ${s.dpr}`);
+  expect(s.loading === 'none', 'the loading bar is still up');
+  console.log(`      (game started ${started} ms after navigation)`);
+});
+
+await check('a hidden page plays no time', async () => {
+  await load();
+  const hideMs = 3000;
+  const t0 = Date.now();
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await sleep(hideMs);
+  await setHidden(false);
+  await waitForScene('mainScene', 15000);
+  // The loading pass lasts 5 s of game time: the time away must come on top of it.
+  const took = Date.now() - t0;
+  expect(took >= 5000 + hideMs - 300, `the title came ${took} ms after start with ${hideMs} ms hidden`);
+});
+
+await check('touch: the first finger is the pointer and a second one is ignored until it lifts', async () => {
+  await load();
+  await waitForScene('mainScene');
+  await sleep(2200);  // the title's buttons come in
+  await page.screenshot({ path: path.join(shots, 'title.png') });
+  const play = worldToPage(0, -1.35);
+  const empty = worldToPage(-6.5, -4.2);
+  // Finger one on nothing; finger two taps play and lifts; then finger one lifts: no press.
+  await touch('touchStart', [{ ...empty, id: 1 }]);
+  await touch('touchStart', [{ ...empty, id: 1 }, { ...play, id: 2 }]);
+  await sleep(60);
+  await touch('touchEnd', [{ ...play, id: 2 }]);
+  await sleep(60);
+  await touch('touchEnd', []);
+  await sleep(800);
+  expect((await scene()) === 'mainScene', `a second finger pressed play (now in ${await scene()})`);
+  // Finger one on play; finger two comes, moves elsewhere and goes; finger one lifts on play.
+  await touch('touchStart', [{ ...play, id: 1 }]);
+  await sleep(60);
+  await touch('touchStart', [{ ...play, id: 1 }, { ...empty, id: 2 }]);
+  await touch('touchMove', [{ ...play, id: 1 }, { x: empty.x + 40, y: empty.y - 20, id: 2 }]);
+  await sleep(60);
+  await touch('touchEnd', [{ x: empty.x + 40, y: empty.y - 20, id: 2 }]);
+  await sleep(60);
+  await touch('touchEnd', []);
+  await waitForScene('LoadingScene', 3000);
+  const still = await page.evaluate(() => ({ x: scrollX, y: scrollY, scale: visualViewport.scale }));
+  expect(still.x === 0 && still.y === 0 && still.scale === 1, `the page moved: ${JSON.stringify(still)}`);
+});
+
+await check('no pinch zoom and no scroll on the game', async () => {
+  await cdp.send('Input.synthesizePinchGesture', { x: phone.width / 2, y: phone.height / 2, scaleFactor: 2, gestureSourceType: 'touch' });
+  await cdp.send('Input.synthesizeScrollGesture', { x: phone.width / 2, y: phone.height / 2, yDistance: -300, gestureSourceType: 'touch' });
+  const s = await page.evaluate(() => ({ x: scrollX, y: scrollY, scale: visualViewport.scale }));
+  expect(s.x === 0 && s.y === 0 && s.scale === 1, `the page moved: ${JSON.stringify(s)}`);
+});
+
+await check('a link opens in a new tab only right after a press', async () => {
+  await load();
+  await waitForScene('mainScene');
+  await sleep(2200);
+  const popups = [];
+  const onPage = (p) => popups.push(p);
+  context.on('page', onPage);
+  // Not on its own...
+  await page.evaluate(() => Module.salonPage.openLink('https://example.invalid/'));
+  await sleep(500);
+  expect(popups.length === 0, 'a link opened without a press');
+  // ...but the cross promotion's link button, pressed, opens its game's page.
+  await tap(worldToPage(5.3, 0.75 - 1.68));
+  await sleep(1000);
+  context.off('page', onPage);
+  expect(popups.length === 1, `${popups.length} tabs opened by a press on the promotion`);
+  const opened = popups[0].url();
+  for (const p of popups) await p.close();
+  console.log(`      (opened ${opened})`);
+});
+
+await check('portrait shows the turn picture, landscape the game', async () => {
+  const turnShown = () => page.evaluate(() => {
+    const turn = document.getElementById('turn');
+    return getComputedStyle(turn).display !== 'none' && turn.querySelector('img').naturalWidth > 0;
+  });
+  await page.setViewportSize({ width: phone.height, height: phone.width });
+  await sleep(300);
+  expect(await turnShown(), 'no turn picture in portrait');
+  await page.screenshot({ path: path.join(shots, 'portrait.png') });
+  await page.setViewportSize(phone);
+  await sleep(300);
+  expect(!(await turnShown()), 'the turn picture stays in landscape');
+});
+
+await check('after a first visit the game reloads and plays with the network cut', async () => {
+  await load();
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();  // now under the service worker
+  await waitForScene('LoadingScene');
+  const kept = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names.find((n) => n.startsWith('nail-salon-')));
+    return { names, files: (await cache.keys()).length };
+  });
+  expect(kept.names.length === 1, `caches: ${kept.names.join(', ')}`);
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    await waitForScene('mainScene', 15000);
+  } finally {
+    await context.setOffline(false);
+  }
+  console.log(`      (${kept.files} files kept in ${kept.names[0]})`);
+});
+
+await context.close();
+server.close();
+fs.rmSync(profile, { recursive: true, force: true });
+console.log(`screenshots: ${shots}`);
+if (failed) console.log(`${failed} browser check(s) failed`);
+process.exit(failed ? 1 : 0);

@@ -1,7 +1,7 @@
 # The wasm builds (em++ through emcmake): the headless runner for node and the browser
 # page. Only header-only libraries come from Debian, each on an include path of its own
 # (never all of /usr/include, whose headers are for the native compiler); there is no
-# SQLite, so the store keeps its values elsewhere (SALON_WASM_STORE_SOURCES).
+# SQLite, so each program has a store of its own (web/CMakeLists.txt).
 
 set(SALON_DEBIAN_INCLUDE "/usr/include" CACHE PATH "Where Debian's glm and nlohmann-json headers are")
 set(SALON_WASM_ISYSTEM "${CMAKE_BINARY_DIR}/isystem")
@@ -19,8 +19,6 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(glm::glm nlohmann_json::nlohmann_json PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${SALON_WASM_ISYSTEM}")  # imported: -isystem
 find_package(Threads REQUIRED)
-
-set(SALON_WASM_STORE_SOURCES "${CMAKE_SOURCE_DIR}/src/app/web/store_memory.cpp")
 
 # Exceptions: the scene loader reports a bad file by throwing. Native wasm exceptions
 # (node 20, every current browser) cost far less than emscripten's JavaScript ones.

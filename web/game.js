@@ -83,6 +83,8 @@
   window.Module = {
     canvas,
     setStatus,
+    arguments: [],
+    preRun: [],
     salonPage: {
       started(handle) {
         game = handle;
@@ -90,11 +92,36 @@
         loading.classList.add('done');
         showing();
       },
-      failed() { console.error('nail-salon: the game could not start (see the lines above)'); },
+      failed(message) { console.error('nail-salon: the game could not start: ' + (message || 'see the lines above')); },
+      // ?script=FILE (the page's tests): a scenario script of this site plays first.
+      scriptEnded(passed, message) {
+        canvas.dataset.script = passed ? 'passed' : 'failed';
+        if (message) console.log('nail-salon: script: ' + message);
+      },
       openLink(url) {
         // Never on its own: only right after a press of the player's.
         if (performance.now() - lastPressMs <= linkAfterPressMs) window.open(url, '_blank', 'noopener,noreferrer');
       },
     },
   };
+
+  // The game's loader, after the script the address names if there is one (only a file of
+  // this site's own).
+  function startLoader() {
+    const loader = document.createElement('script');
+    loader.src = 'nail-salon.js';
+    document.body.appendChild(loader);
+  }
+  const scriptParam = new URLSearchParams(location.search).get('script');
+  const scriptUrl = scriptParam ? new URL(scriptParam, location.href) : null;
+  if (scriptUrl && scriptUrl.origin === location.origin) {
+    fetch(scriptUrl).then((r) => (r.ok ? r.text() : Promise.reject(new Error(r.status + ' ' + r.statusText))))
+      .then((text) => {
+        Module.preRun.push(() => Module.FS.writeFile('/script.txt', text));
+        Module.arguments.push('--script', '/script.txt');
+      }, (err) => console.error('nail-salon: no script ' + scriptUrl.pathname + ': ' + err.message))
+      .finally(startLoader);
+  } else {
+    startLoader();
+  }
 })();

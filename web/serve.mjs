@@ -33,10 +33,16 @@ export function fileFor(root, url) {
   return pathname.endsWith('/') ? path.join(file, 'index.html') : file;
 }
 
-export function serve(dir, port, host = '127.0.0.1') {
+// `mounts`: more folders, each under an address prefix of its own ({'/extra/': DIR}).
+export function serve(dir, port, { host = '127.0.0.1', mounts = {} } = {}) {
   const root = path.resolve(dir);
+  const where = (url) => {
+    for (const [prefix, folder] of Object.entries(mounts))
+      if (url.startsWith(prefix)) return fileFor(path.resolve(folder), '/' + url.slice(prefix.length));
+    return fileFor(root, url);
+  };
   const server = http.createServer((req, res) => {
-    const file = req.method === 'GET' || req.method === 'HEAD' ? fileFor(root, req.url) : null;
+    const file = req.method === 'GET' || req.method === 'HEAD' ? where(req.url) : null;
     fs.stat(file ?? '', (err, st) => {
       if (!file || err || !st.isFile()) {
         res.writeHead(file ? 404 : 400, { 'Content-Type': 'text/plain' });

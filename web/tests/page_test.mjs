@@ -28,7 +28,9 @@ function worldToPage(x, y, viewport = phone) {
   return { x: viewport.width / 2 + x * unit, y: viewport.height / 2 - y * unit };
 }
 
-const server = await serve(siteDir, 0);
+const here = path.dirname(new URL(import.meta.url).pathname);
+// The scenario scripts of these tests, beside the site (never part of it).
+const server = await serve(siteDir, 0, { mounts: { '/test-scripts/': path.join(here, 'scripts') } });
 const site = `http://127.0.0.1:${server.address().port}/`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-'));
 const context = await chromium.launchPersistentContext(profile, {
@@ -180,6 +182,38 @@ await check('portrait shows the turn picture, landscape the game', async () => {
   await page.setViewportSize(phone);
   await sleep(300);
   expect(!(await turnShown()), 'the turn picture stays in landscape');
+});
+
+// The page with ?script=: a scenario script plays first; its outcome is the canvas's data-script.
+async function runScript(p, name) {
+  await p.goto(`${site}?script=test-scripts/${name}`);
+  await p.waitForFunction(() => document.getElementById('canvas').dataset.script, null, { timeout: 30000 });
+  return p.evaluate(() => document.getElementById('canvas').dataset.script);
+}
+
+await check('an item unlocked by a watched video is still unlocked after a reload', async () => {
+  expect((await runScript(page, 'hand_unlocked.txt')) === 'failed', 'hand 4 is unlocked before any video');
+  expect((await runScript(page, 'unlock_hand.txt')) === 'passed', 'the video did not unlock hand 4');
+  expect((await runScript(page, 'hand_unlocked.txt')) === 'passed', 'hand 4 is locked again after a reload');
+});
+
+await check('a storage that refuses: one error line, and the unlock lasts the visit', async () => {
+  const p = await context.newPage();
+  const lines = [];
+  p.on('console', (m) => lines.push(m.text()));
+  p.on('pageerror', (e) => problems.push(`${current}: page error: ${e.message}`));
+  await p.addInitScript(() => {
+    Storage.prototype.setItem = () => { throw new DOMException('no room', 'QuotaExceededError'); };
+  });
+  try {
+    await p.goto(site);
+    await p.evaluate(() => localStorage.clear());  // hand 4 locked again
+    expect((await runScript(p, 'unlock_hand.txt')) === 'passed', 'the unlock did not hold for the visit');
+  } finally {
+    await p.close();
+  }
+  const errors = lines.filter((l) => / error: store:/.test(l));
+  expect(errors.length === 1, `store error lines: ${JSON.stringify(errors)}`);
 });
 
 await check('after a first visit the game reloads and plays with the network cut', async () => {

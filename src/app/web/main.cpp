@@ -31,7 +31,10 @@ const char* const kCanvas = "#canvas";
 EM_JS(void, openLinkInPage, (const char* url), { Module.salonPage.openLink(UTF8ToString(url)); });
 EM_JS(void, showCursor, (int visible), { Module.canvas.style.cursor = visible ? "" : "none"; });
 EM_JS(void, pageStarted, (void* game), { Module.salonPage.started(game); });
-EM_JS(void, pageFailed, (void), { Module.salonPage.failed(); });
+EM_JS(void, pageFailed, (const char* message), { Module.salonPage.failed(UTF8ToString(message)); });
+EM_JS(void, scriptEnded, (int passed, const char* message), {
+  Module.salonPage.scriptEnded(passed !== 0, UTF8ToString(message));
+});
 // The scene on show, as the canvas's data-scene (for the page's tests and styles).
 EM_JS(void, showScene, (const char* name), { Module.canvas.dataset.scene = UTF8ToString(name); });
 
@@ -44,16 +47,26 @@ class WebGame {
     if (engine::AdNetworks* ads = e.adNetworks()) ads->setViewer(engine::ViewerMode::Player);
   }
 
+  // False, and the page told why, when the start scene (or the script) cannot be loaded.
   bool open() {
     layout();
-    if (!session_.open()) return false;
+    if (session_.outcome().status == salon::app::ScriptStatus::Error || !session_.open()) {
+      pageFailed(session_.outcome().message.c_str());
+      return false;
+    }
     sceneShown();
     return true;
   }
 
-  // One animation frame of the page.
+  // One animation frame of the page: a frame of the script while there is one (its own
+  // frame duration and pointer), then of the player.
   void frame() {
     layout();
+    if (scripted_) {
+      if (!session_.stepScript()) endScript();
+      sceneShown();
+      return;
+    }
     const std::optional<double> dt = clock_.next(emscripten_get_now() / 1000, visible_);
     if (!dt) return;
     if (!pointerQueue_.empty()) {
@@ -112,6 +125,13 @@ class WebGame {
     if (view_.w > 0 && view_.h > 0) e.setScreenSize({view_.w, view_.h});
   }
 
+  void endScript() {
+    scripted_ = false;
+    const salon::app::ScriptOutcome& out = session_.outcome();
+    scriptEnded(out.exitCode() == 0, out.message.c_str());
+    pointer_ = {session_.pointerScreen(), false};
+  }
+
   void sceneShown() {
     const std::string& scene = session_.engine().sceneName();
     if (scene != sceneShown_) showScene((sceneShown_ = scene).c_str());
@@ -121,6 +141,7 @@ class WebGame {
   salon::desktop::FrameClock clock_;
   ViewRect view_;
   float pixelRatio_ = 1;
+  bool scripted_ = session_.hasScript();  // --script: the page's tests
   bool visible_ = true;
   bool cursorShown_ = true;
   std::string sceneShown_;
@@ -150,13 +171,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nail-salon: %s\n", err.c_str());
     return 2;
   }
-  if (options.store.empty()) options.store = ":memory:";
   // The one game of the page: it lives as long as the page.
   static WebGame game(options);
-  if (!game.open()) {
-    pageFailed();
-    return 1;
-  }
+  if (!game.open()) return 1;
   pageStarted(&game);
   emscripten_set_main_loop_arg(frame, &game, 0, false);
   return 0;

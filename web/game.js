@@ -80,8 +80,14 @@
     window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch((err) =>
       console.warn('nail-salon: no offline copy: ' + err)));
 
+  window.salonResume = () => {
+    delete canvas.dataset.shot;
+    Module._web_resume(game);
+  };
+
   window.Module = {
     canvas,
+    salonDraw: window.salonDraw,
     setStatus,
     arguments: [],
     preRun: [],
@@ -94,6 +100,14 @@
       },
       failed(message) { console.error('nail-salon: the game could not start: ' + (message || 'see the lines above')); },
       // ?script=FILE (the page's tests): a scenario script of this site plays first.
+      // A `screenshot NAME` line: the frame, with every picture it names made, shows as
+      // data-shot until the test calls Module._web_resume(handle).
+      shotAsked(name) {
+        window.salonDraw.settled().then(() => {
+          window.salonDraw.repaint();
+          canvas.dataset.shot = name;
+        });
+      },
       scriptEnded(passed, message) {
         canvas.dataset.script = passed ? 'passed' : 'failed';
         if (message) console.log('nail-salon: script: ' + message);

@@ -1,19 +1,29 @@
 // The browser build in a real browser: headless Chromium (Debian's) on the local server,
 // as a touch-screen phone in landscape.
-//   node web/tests/page_test.mjs SITE_DIR [SHOTS_DIR]
-// Prints one line per check and where the screenshots went; exits 1 if a check failed.
+//   node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON]
+// With --desktop, a picture of each scene is compared with the desktop front end's of the
+// same moment (the same script). Prints one line per check and where the screenshots went;
+// exits 1 if a check failed.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 
-const [siteDir, shotsArg] = process.argv.slice(2);
-if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
-  console.error('usage: node web/tests/page_test.mjs SITE_DIR [SHOTS_DIR]');
+const options = { shots: null, desktop: null };
+const positional = [];
+for (let i = 2; i < process.argv.length; i++) {
+  const a = process.argv[i];
+  if (a === '--shots' || a === '--desktop') options[a.slice(2)] = process.argv[++i];
+  else positional.push(a);
+}
+const [siteDir] = positional;
+if (!siteDir || positional.length > 1 || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('usage: node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON]');
   process.exit(2);
 }
-const shots = path.resolve(shotsArg ?? path.join(siteDir, '..', 'web-shots'));
+const shots = path.resolve(options.shots ?? path.join(siteDir, '..', 'web-shots'));
 fs.mkdirSync(shots, { recursive: true });
 
 const phone = { width: 844, height: 390 };  // CSS pixels, landscape
@@ -236,6 +246,89 @@ await check('after a first visit the game reloads and plays with the network cut
   }
   console.log(`      (${kept.files} files kept in ${kept.names[0]})`);
 });
+
+// The fraction of pixels of two same-sized PNGs that differ by more than `tolerance` in
+// some channel (decoded by the browser), and a picture of where.
+async function differing(p, fileA, fileB, diffFile, tolerance = 40) {
+  const [a, b] = [fileA, fileB].map((f) => fs.readFileSync(f).toString('base64'));
+  const out = await p.evaluate(async ([a, b, tolerance]) => {
+    const pixels = async (b64) => {
+      const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+      const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const g = c.getContext('2d');
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.width !== y.width || x.height !== y.height) return { size: `${x.width}x${x.height} vs ${y.width}x${y.height}` };
+    const diff = new ImageData(x.width, x.height);
+    let n = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
+        Math.abs(x.data[i + 2] - y.data[i + 2]));
+      const off = d > tolerance;
+      n += off;
+      diff.data.set(off ? [255, 0, 128, 255] : [x.data[i] / 3, x.data[i + 1] / 3, x.data[i + 2] / 3, 255], i);
+    }
+    const c = new OffscreenCanvas(x.width, x.height);
+    c.getContext('2d').putImageData(diff, 0, 0);
+    const png = await c.convertToBlob({ type: 'image/png' });
+    const bytes = new Uint8Array(await png.arrayBuffer());
+    let bin = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { fraction: n / (x.width * x.height), diff: btoa(bin) };
+  }, [a, b, tolerance]);
+  if (out.size) throw new Error(`pictures of different sizes: ${out.size}`);
+  fs.writeFileSync(diffFile, Buffer.from(out.diff, 'base64'));
+  return out.fraction;
+}
+
+// The UI, text, particles and test ads are not drawn in the page yet: until they are, a
+// scene may differ from the desktop's in this much of its area, no more.
+const kMostDiffering = 0.3;
+if (options.desktop) {
+  await check('each scene looks as on the desktop at the same moment of the same script', async () => {
+    const script = path.join(here, 'scripts', 'scenes.txt');
+    const deskDir = path.join(shots, 'desktop'), pageDir = path.join(shots, 'browser'), diffDir = path.join(shots, 'diff');
+    for (const d of [deskDir, pageDir, diffDir]) fs.mkdirSync(d, { recursive: true });
+    const desk = spawnSync(path.resolve(options.desktop), ['--script', script, '--store', ':memory:'],
+      { cwd: deskDir, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8', timeout: 300000 });
+    expect(desk.status === 0, `the desktop run failed (${desk.status ?? desk.error}): ${desk.stderr}`);
+    // A window of the desktop's size, at one pixel per CSS pixel.
+    const big = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-')), {
+      executablePath: chromiumPath, headless: true, args, viewport: { width: 1200, height: 800 }, deviceScaleFactor: 1,
+    });
+    try {
+      const p = big.pages()[0] ?? (await big.newPage());
+      p.on('pageerror', (e) => problems.push(`${current}: page error: ${e.message}`));
+      await p.goto(`${site}?script=test-scripts/scenes.txt`);
+      const names = [];
+      for (;;) {
+        const state = await p.waitForFunction(() => {
+          const d = document.getElementById('canvas').dataset;
+          return d.shot || d.script ? { shot: d.shot, script: d.script } : null;
+        }, null, { timeout: 120000 }).then((h) => h.jsonValue());
+        if (!state.shot) {
+          expect(state.script === 'passed', 'the script failed in the page');
+          break;
+        }
+        await p.screenshot({ path: path.join(pageDir, state.shot) });
+        names.push(state.shot);
+        await p.evaluate(() => window.salonResume());
+      }
+      const report = [];
+      for (const name of names) {
+        const fraction = await differing(p, path.join(deskDir, name), path.join(pageDir, name), path.join(diffDir, name));
+        report.push(`${name} ${(100 * fraction).toFixed(1)} %`);
+        if (fraction > kMostDiffering) problems.push(`${current}: ${name}: ${(100 * fraction).toFixed(1)} % of pixels differ`);
+      }
+      console.log(`      (pixels differing from the desktop's: ${report.join(', ')})`);
+      expect(names.length === 5, `${names.length} pictures taken in the page`);
+    } finally {
+      await big.close();
+    }
+  });
+}
 
 await context.close();
 server.close();

@@ -30,6 +30,10 @@ Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
   return p;
 }
 
+engine::Color backgroundOf(const engine::Camera* camera) {
+  return camera ? camera->background : engine::Color{0.98f, 0.9f, 0.95f, 1};
+}
+
 bool placeOnView(const glm::mat4& world, glm::vec2 size, const Projection& proj, std::array<glm::vec2, 4>& quad) {
   quad = projectQuad(world, size, proj);
   const glm::vec2 px = quadPixelSize(quad);

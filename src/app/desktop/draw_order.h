@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/geometry.h"
+#include "platform/values.h"
 
 namespace engine {
 class Camera;
@@ -28,6 +29,8 @@ namespace salon::desktop {
 
 // The camera's view as a projection onto `viewSize` pixels (a default view without one).
 Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize);
+// The colour under everything: the camera's, or the default camera's without one.
+engine::Color backgroundOf(const engine::Camera* camera);
 
 // Where a `size` box through `world` lands on the view; false when it is edge-on,
 // vanishing (under a quarter pixel) or wholly off the view.

@@ -75,7 +75,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
   const Projection proj = cameraProjection(camera, {view.w, view.h});
-  const engine::Color bg = camera ? camera->background : engine::Color{0.98f, 0.9f, 0.95f, 1};
+  const engine::Color bg = backgroundOf(camera);
   const SDL_Color c = Tint{bg.r, bg.g, bg.b, 1}.sdl();
   background_ = c;
   drawnOnClear_ = false;

@@ -1,6 +1,7 @@
-// The game in a browser page: the desktop's session, stepped once per animation frame
-// of the page. The page (web/game.js) sizes nothing and decides nothing about the game:
-// it hands pointer and visibility changes to the functions below.
+// The game in a browser page: the desktop's session, stepped and drawn once per animation
+// frame of the page. The page (web/game.js) sizes nothing and decides nothing about the
+// game: it hands pointer and visibility changes to the functions below, and paints what
+// the drawer lists (web/draw.js).
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/desktop/geometry.h"
 #include "app/runner/options.h"
 #include "app/runner/session.h"
+#include "app/web/web_draw.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -32,6 +34,8 @@ EM_JS(void, openLinkInPage, (const char* url), { Module.salonPage.openLink(UTF8T
 EM_JS(void, showCursor, (int visible), { Module.canvas.style.cursor = visible ? "" : "none"; });
 EM_JS(void, pageStarted, (void* game), { Module.salonPage.started(game); });
 EM_JS(void, pageFailed, (const char* message), { Module.salonPage.failed(UTF8ToString(message)); });
+// The script's `screenshot NAME`: the page shows this frame as NAME until web_resume.
+EM_JS(void, shotAsked, (const char* name), { Module.salonPage.shotAsked(UTF8ToString(name)); });
 EM_JS(void, scriptEnded, (int passed, const char* message), {
   Module.salonPage.scriptEnded(passed !== 0, UTF8ToString(message));
 });
@@ -43,8 +47,13 @@ class WebGame {
   explicit WebGame(const salon::app::Options& options) : session_(options), clock_(options.dt, kMaxFrameSeconds) {
     engine::Engine& e = session_.engine();
     e.links().setOpener([](const std::string& url) { openLinkInPage(url.c_str()); });
-    // In the page, as in the window, the player closes and skips the test ads.
-    if (engine::AdNetworks* ads = e.adNetworks()) ads->setViewer(engine::ViewerMode::Player);
+    if (!scripted_) playerViewsAds();
+    session_.screenshot = [this](const std::string& name) {
+      drawer_.draw(session_.engine(), view_);
+      holding_ = true;
+      shotAsked(name.c_str());
+      return std::string();
+    };
   }
 
   // False, and the page told why, when the start scene (or the script) cannot be loaded.
@@ -54,7 +63,7 @@ class WebGame {
       pageFailed(session_.outcome().message.c_str());
       return false;
     }
-    sceneShown();
+    shown();
     return true;
   }
 
@@ -63,8 +72,9 @@ class WebGame {
   void frame() {
     layout();
     if (scripted_) {
+      if (holding_) return;  // the page is taking the picture the script asked for
       if (!session_.stepScript()) endScript();
-      sceneShown();
+      if (!holding_) shown();
       return;
     }
     const std::optional<double> dt = clock_.next(emscripten_get_now() / 1000, visible_);
@@ -77,7 +87,7 @@ class WebGame {
     e.setPointer(pointer_);
     session_.frame(*dt);
     if (e.cursorVisible() != cursorShown_) showCursor(cursorShown_ = e.cursorVisible());
-    sceneShown();
+    shown();
   }
 
   // The pointer in CSS pixels from the canvas's top left. A press and a release each get a
@@ -96,6 +106,9 @@ class WebGame {
       pointerQueue_.pop_front();
     }
   }
+
+  // The page has the picture a `screenshot` line asked for: the script goes on.
+  void resume() { holding_ = false; }
 
   // A hidden page plays no time: the first frame back is a nominal one, not the time away.
   void visibility(bool visible) {
@@ -125,23 +138,34 @@ class WebGame {
     if (view_.w > 0 && view_.h > 0) e.setScreenSize({view_.w, view_.h});
   }
 
+  // In the page, as in the window, the player closes and skips the test ads (a script
+  // keeps the runner's viewer until it ends).
+  void playerViewsAds() {
+    if (engine::AdNetworks* ads = session_.engine().adNetworks()) ads->setViewer(engine::ViewerMode::Player);
+  }
+
   void endScript() {
     scripted_ = false;
+    playerViewsAds();
     const salon::app::ScriptOutcome& out = session_.outcome();
     scriptEnded(out.exitCode() == 0, out.message.c_str());
     pointer_ = {session_.pointerScreen(), false};
   }
 
-  void sceneShown() {
+  // The frame drawn, and the page told of a new scene.
+  void shown() {
+    drawer_.draw(session_.engine(), view_);
     const std::string& scene = session_.engine().sceneName();
     if (scene != sceneShown_) showScene((sceneShown_ = scene).c_str());
   }
 
   salon::app::Session session_;
   salon::desktop::FrameClock clock_;
+  salon::web::WebDrawer drawer_;
   ViewRect view_;
   float pixelRatio_ = 1;
   bool scripted_ = session_.hasScript();  // --script: the page's tests
+  bool holding_ = false;                  // a screenshot is being taken
   bool visible_ = true;
   bool cursorShown_ = true;
   std::string sceneShown_;
@@ -157,6 +181,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void web_pointer(void* game, float x, float y, int held) {
   static_cast<WebGame*>(game)->pointer(x, y, held != 0);
 }
+EMSCRIPTEN_KEEPALIVE void web_resume(void* game) { static_cast<WebGame*>(game)->resume(); }
 EMSCRIPTEN_KEEPALIVE void web_visibility(void* game, int visible) {
   static_cast<WebGame*>(game)->visibility(visible != 0);
 }

@@ -4,6 +4,7 @@
 // the drawer lists (web/draw.js).
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "app/desktop/frame_clock.h"
 #include "app/desktop/geometry.h"
 #include "app/runner/options.h"
+#include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "app/web/web_draw.h"
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/services.h"
@@ -45,10 +48,14 @@ EM_JS(void, showScene, (const char* name), { Module.canvas.dataset.scene = UTF8T
 class WebGame {
  public:
   explicit WebGame(const salon::app::Options& options) : session_(options), clock_(options.dt, kMaxFrameSeconds) {
-    engine::Engine& e = session_.engine();
-    e.links().setOpener([](const std::string& url) { openLinkInPage(url.c_str()); });
-    if (!scripted_) playerViewsAds();
-    session_.screenshot = [this](const std::string& name) {
+    session_.engine().links().setOpener([](const std::string& url) { openLinkInPage(url.c_str()); });
+    if (options.script.empty()) {
+      playerViewsAds();
+      return;
+    }
+    script_ = std::make_unique<salon::app::ScriptPlayer>(session_);
+    script_->loadScript(options.script);
+    script_->screenshot = [this](const std::string& name) {
       drawer_.draw(session_.engine(), view_);
       holding_ = true;
       shotAsked(name.c_str());
@@ -59,8 +66,8 @@ class WebGame {
   // False, and the page told why, when the start scene (or the script) cannot be loaded.
   bool open() {
     layout();
-    if (session_.outcome().status == salon::app::ScriptStatus::Error || !session_.open()) {
-      pageFailed(session_.outcome().message.c_str());
+    if (script_ ? !script_->open() : !session_.open()) {
+      pageFailed((script_ ? script_->outcome().message : session_.openError()).c_str());
       return false;
     }
     shown();
@@ -71,9 +78,9 @@ class WebGame {
   // frame duration and pointer), then of the player.
   void frame() {
     layout();
-    if (scripted_) {
+    if (script_) {
       if (holding_) return;  // the page is taking the picture the script asked for
-      if (!session_.stepScript()) endScript();
+      if (!script_->step()) endScript();
       if (!holding_) shown();
       return;
     }
@@ -141,15 +148,16 @@ class WebGame {
   // In the page, as in the window, the player closes and skips the test ads (a script
   // keeps the runner's viewer until it ends).
   void playerViewsAds() {
-    if (engine::AdNetworks* ads = session_.engine().adNetworks()) ads->setViewer(engine::ViewerMode::Player);
+    if (engine::AdNetworks* ads = session_.engine().adNetworks()) ads->viewer().setMode(engine::ViewerMode::Player);
   }
 
+  // The player takes over where the script left the game.
   void endScript() {
-    scripted_ = false;
     playerViewsAds();
-    const salon::app::ScriptOutcome& out = session_.outcome();
+    const salon::app::ScriptOutcome& out = script_->outcome();
     scriptEnded(out.exitCode() == 0, out.message.c_str());
-    pointer_ = {session_.pointerScreen(), false};
+    pointer_ = {script_->pointerScreen(), false};
+    script_.reset();
   }
 
   // The frame drawn, and the page told of a new scene.
@@ -160,11 +168,11 @@ class WebGame {
   }
 
   salon::app::Session session_;
+  std::unique_ptr<salon::app::ScriptPlayer> script_;  // --script (the page's tests), until it ends
   salon::desktop::FrameClock clock_;
   salon::web::WebDrawer drawer_;
   ViewRect view_;
   float pixelRatio_ = 1;
-  bool scripted_ = session_.hasScript();  // --script: the page's tests
   bool holding_ = false;                  // a screenshot is being taken
   bool visible_ = true;
   bool cursorShown_ = true;

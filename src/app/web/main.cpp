@@ -98,8 +98,10 @@ class WebGame {
   }
 
   // The pointer in CSS pixels from the canvas's top left. A press and a release each get a
-  // frame of their own, so a tap quicker than a frame still reaches the game.
+  // frame of their own, so a tap quicker than a frame still reaches the game. While a
+  // script plays, the pointer is the script's.
   void pointer(float x, float y, bool held) {
+    if (script_) return;
     const engine::PointerInput input{salon::desktop::windowToView({x, y}, view_, pixelRatio_), held};
     const bool edge = held != (pointerQueue_.empty() ? pointer_ : pointerQueue_.back().input).held;
     if (!edge && pointerQueue_.empty())

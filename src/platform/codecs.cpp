@@ -3,7 +3,7 @@
 #include "platform/object.h"
 
 #include <algorithm>
-#include <charconv>
+#include "platform/compat/charconv.h"
 #include <cmath>
 #include <cstdio>
 
@@ -30,7 +30,7 @@ std::string parseNumber(std::string_view text, double& out) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   if (!text.empty() && *begin == '+') ++begin;
-  auto [ptr, ec] = std::from_chars(begin, end, out);
+  auto [ptr, ec] = engine::compat::from_chars(begin, end, out);
   if (ec != std::errc() || ptr != end || text.empty()) return "expected a number, got \"" + std::string(text) + "\"";
   return {};
 }

@@ -1,7 +1,7 @@
 #include "platform/physics.h"
 
 #include <algorithm>
-#include <bit>
+#include "platform/compat/bit.h"
 #include <cmath>
 
 #include "platform/engine.h"
@@ -189,7 +189,7 @@ void Physics::candidatesByGrid() {
   for (const Aabb& b : boxes_) {
     const float e = std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0) {
-      ++histogram[(std::bit_cast<uint32_t>(e) >> 23) & 0xff];
+      ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
       ++counted;
     }
   }

@@ -9,7 +9,7 @@
 //   start(fadeOut());   // runs at once up to its first wait
 //
 // Parameters are taken by value: a sequence outlives the call that starts it.
-#include <coroutine>
+#include "platform/compat/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include <cmath>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,16 +13,39 @@ extern char** environ;
 
 namespace engine {
 
+// The standard leaves the uniform distributions to each library, and the game must pick the
+// same numbers on every one (the wasm builds have libc++): libstdc++'s draws, written out.
+namespace {
+
+// In [0, n), n > 0: the engine's 64 bits times n, the top half, with Lemire's rejection of
+// the few products that would favour some values.
+uint64_t below(std::mt19937_64& gen, uint64_t n) {
+  using Wide = unsigned __int128;
+  Wide product = Wide(gen()) * n;
+  uint64_t low = static_cast<uint64_t>(product);
+  if (low < n) {
+    const uint64_t threshold = -n % n;
+    while (low < threshold) {
+      product = Wide(gen()) * n;
+      low = static_cast<uint64_t>(product);
+    }
+  }
+  return static_cast<uint64_t>(product >> 64);
+}
+
+}  // namespace
+
 int Random::range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(gen_);
+  const uint64_t span = static_cast<uint64_t>(int64_t(maxExclusive) - minInclusive);
+  return static_cast<int>(minInclusive + static_cast<int64_t>(below(gen_, span)));
 }
 
 float Random::range(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
-  std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
-  return d(gen_);
+  float unit = static_cast<float>(gen_()) / 0x1p64f;  // [0, 1]: rounding can reach 1
+  if (unit >= 1) unit = std::nextafter(1.0f, 0.0f);
+  return unit * (maxInclusive - minInclusive) + minInclusive;
 }
 
 bool Links::isWebAddress(const std::string& url) {

@@ -1,6 +1,5 @@
 #include "platform/store.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "platform/log.h"
@@ -119,11 +118,6 @@ std::string describe(const StoreStatus& status) {
   return status.detail;
 }
 
-std::string Store::defaultPath() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  std::string base = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.local/share";
-  return base + "/nail-salon/store.db";
-}
+std::string Store::defaultPath() { return defaultStorePath(); }
 
 }  // namespace engine

@@ -53,4 +53,7 @@ class StoreBackend {
 // the backend opens it again when it is next written.
 std::unique_ptr<StoreBackend> openStoreBackend(const std::string& path, StoreStatus& status);
 
+// Where this platform keeps the player's store when no path is given.
+std::string defaultStorePath();
+
 }  // namespace engine

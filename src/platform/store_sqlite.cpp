@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -242,6 +243,14 @@ std::unique_ptr<StoreBackend> openStoreBackend(const std::string& path, StoreSta
   status.detail = "moved aside to \"" + aside + "\"";
   backend->connect();  // a fresh store; trouble with it is reported when it is written
   return backend;
+}
+
+// $XDG_DATA_HOME/nail-salon/store.db (or ~/.local/share/...).
+std::string defaultStorePath() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.local/share";
+  return base + "/nail-salon/store.db";
 }
 
 }  // namespace engine

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/services.h"
@@ -123,6 +127,40 @@ TEST(Random, HalfOpenRangeAndSeedRepeats) {
   for (int n : seen) EXPECT_GT(n, 50);
   EXPECT_EQ(a.range(5, 5), 5);  // empty range: no undefined behaviour
 }
+
+// The picks a seed gives are the game's, not the library's: the same on every build.
+TEST(Random, SameNumbersOnEveryLibrary) {
+  Random r(1);
+  std::vector<int> small, wide, full;
+  std::vector<float> angles;
+  for (int i = 0; i < 6; ++i) small.push_back(r.range(0, 3));
+  for (int i = 0; i < 4; ++i) wide.push_back(r.range(-5, 1000000));
+  for (int i = 0; i < 4; ++i) angles.push_back(r.range(0.f, 360.f));
+  for (int i = 0; i < 3; ++i) full.push_back(r.range(INT32_MIN, INT32_MAX));
+  EXPECT_EQ(small, (std::vector<int>{0, 0, 1, 0, 1, 2}));
+  EXPECT_EQ(wide, (std::vector<int>{470749, 74420, 569844, 635229}));
+  EXPECT_EQ(angles, (std::vector<float>{32.2031479f, 200.224411f, 284.274719f, 79.7881241f}));
+  EXPECT_EQ(full, (std::vector<int>{-349316007, -1074695636, -893934477}));
+}
+
+#if defined(__GLIBCXX__)
+// They are the draws of the native library's distributions, so nothing seeded changed.
+TEST(Random, DrawsAsLibstdcxxDistributions) {
+  struct Range {
+    int lo, hi;  // [lo, hi)
+  };
+  const Range ints[] = {{0, 1}, {0, 2}, {0, 3}, {-7, 7}, {0, 1000}, {-1000000, 1 << 30}, {INT32_MIN, INT32_MAX}};
+  const std::pair<float, float> floats[] = {{0.f, 1.f}, {0.f, 360.f}, {-3.5f, 2.25f}, {0.2f, 0.4f}};
+  Random ours(99);
+  std::mt19937_64 gen(99);
+  for (int i = 0; i < 2000; ++i) {
+    const Range& r = ints[i % std::size(ints)];
+    ASSERT_EQ(ours.range(r.lo, r.hi), std::uniform_int_distribution<int>(r.lo, r.hi - 1)(gen)) << i;
+    const auto [a, b] = floats[i % std::size(floats)];
+    ASSERT_EQ(ours.range(a, b), std::uniform_real_distribution<float>(a, b)(gen)) << i;
+  }
+}
+#endif
 
 TEST(Log, LinesCarryTimeLevelAndExactText) {
   Engine e;

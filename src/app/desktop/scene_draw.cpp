@@ -19,12 +19,6 @@ namespace {
 constexpr size_t kMaxRuns = 8;           // kept pictures of still runs at a time
 constexpr uint64_t kForgetFrames = 60;   // kept pictures not drawn for this long go
 
-bool underCanvas(const engine::Object& o) {
-  for (const engine::Object* p = &o; p; p = p->parent())
-    if (p->get<engine::Canvas>()) return true;
-  return false;
-}
-
 glm::vec4 unite(glm::vec4 a, glm::vec4 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)}; }
 glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
   return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
@@ -60,17 +54,6 @@ SDL_Rect pixelsIn(glm::vec4 box, const ViewRect& view) {
 
 }  // namespace
 
-Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize) {
-  Projection p;
-  p.size = viewSize;
-  if (camera && camera->halfHeight > 0 && camera->aspect > 0) {
-    const glm::vec3 eye = camera->transform().position();
-    p.centre = {eye.x, eye.y};
-    p.half = {camera->halfWidth(), camera->halfHeight};
-  }
-  return p;
-}
-
 SceneDrawer::~SceneDrawer() {
   freeTargets();
   for (auto& [key, l] : masked_) freeLayer(l);
@@ -92,7 +75,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
   const Projection proj = cameraProjection(camera, {view.w, view.h});
-  const engine::Color bg = camera ? camera->background : engine::Color{0.98f, 0.9f, 0.95f, 1};
+  const engine::Color bg = backgroundOf(camera);
   const SDL_Color c = Tint{bg.r, bg.g, bg.b, 1}.sdl();
   background_ = c;
   drawnOnClear_ = false;
@@ -109,53 +92,33 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   else
     SDL_RenderFillRect(r, nullptr);
 
-  items_.clear();
-  worldParticles_.clear();
-  uint32_t seq = 0;
-  for (engine::SpriteRenderer* s : engine.world().componentsOf<engine::SpriteRenderer>())
-    if (s->enabled() && !s->sprite.empty() && s->color.a > 0 && s->object().activeInHierarchy())
-      items_.push_back({s, s->order, seq++});
-  for (engine::ParticleSystem* ps : engine.world().componentsOf<engine::ParticleSystem>())
-    if (ps->enabled() && ps->object().activeInHierarchy() && !underCanvas(ps->object())) worldParticles_.push_back(ps);
-  std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-
-  std::vector<Item> group;
+  order_.collect(engine);
   std::vector<Placed> run;
-  for (size_t i = 0; i < items_.size();) {
-    engine::SpriteRenderer& s = *items_[i].sprite;
-    const bool inside = s.maskInteraction == engine::MaskInteraction::insideMask;
-    engine::SpriteMask* mask = s.mask.get();
-    const bool masked = s.maskInteraction != engine::MaskInteraction::none && mask && mask->isActiveAndEnabled();
-    if (!masked) {
-      ++i;
-      // No mask to be inside of: nothing shows; outside of nothing: all of it shows.
-      if (s.maskInteraction == engine::MaskInteraction::insideMask) continue;
-      Placed p;
-      if (!place(s, proj, p)) continue;
-      History& h = history_[s.lifeline().get()];
-      if (h.life != s.lifeline() || h.hash != p.hash) {
-        h = {s.lifeline(), p.hash, 0, frame_};
-      } else {
-        ++h.unchanged;
-        h.seen = frame_;
-      }
-      if (h.unchanged >= kStillFrames) {
-        run.push_back(p);
-      } else {
-        drawRun(run, view);
-        drawDirect(p);
-      }
+  for (const DrawOrder::Group& g : order_.groups()) {
+    if (g.mask) {
+      drawRun(run, view);
+      drawMasked(order_.spritesOf(g), *g.mask, g.inside, proj, view);
       continue;
     }
-    drawRun(run, view);
-    group.clear();
-    while (i < items_.size() && items_[i].sprite->maskInteraction == s.maskInteraction &&
-           items_[i].sprite->mask.get() == mask)
-      group.push_back(items_[i++]);
-    drawMasked(group, *mask, inside, proj, view);
+    engine::SpriteRenderer& s = *order_.spritesOf(g).front();
+    Placed p;
+    if (!place(s, proj, p)) continue;
+    History& h = history_[s.lifeline().get()];
+    if (h.life != s.lifeline() || h.hash != p.hash) {
+      h = {s.lifeline(), p.hash, 0, frame_};
+    } else {
+      ++h.unchanged;
+      h.seen = frame_;
+    }
+    if (h.unchanged >= kStillFrames) {
+      run.push_back(p);
+    } else {
+      drawRun(run, view);
+      drawDirect(p);
+    }
   }
   drawRun(run, view);
-  for (engine::ParticleSystem* ps : worldParticles_) particles_.draw(painter_, cache_, proj, *ps);
+  for (engine::ParticleSystem* ps : order_.worldParticles()) particles_.draw(painter_, cache_, proj, *ps);
   painter_.flush();
 
   // Forget what was not drawn for a while.
@@ -180,11 +143,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
 }
 
 bool SceneDrawer::place(const engine::SpriteRenderer& s, const Projection& proj, Placed& out) {
-  out.quad = projectQuad(s.transform().worldMatrix(), s.size, proj);
-  const glm::vec2 px = quadPixelSize(out.quad);
-  if (!(px.x >= 0.25f) || !(px.y >= 0.25f)) return false;  // edge-on or vanishing
-  const glm::vec4 b = quadBounds(out.quad);
-  if (b.z < 0 || b.w < 0 || b.x > proj.size.x || b.y > proj.size.y) return false;  // off the view
+  if (!placeOnView(s.transform().worldMatrix(), s.size, proj, out.quad)) return false;
   // A picture far bigger than the view comes as the part in view: drawn over that part.
   glm::vec4 part;
   out.picture = cache_.getInView(s.sprite.name, out.quad, proj.size, part);
@@ -506,13 +465,13 @@ const SceneDrawer::Layer* SceneDrawer::coverFor(const GroupKey& key, const MaskS
 
 // A masked group's picture is kept while nothing in it moves or changes: switching
 // render targets is what costs, so a still group costs two copies a frame.
-void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside,
-                             const Projection& proj, const ViewRect& view) {
+void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask,
+                             bool inside, const Projection& proj, const ViewRect& view) {
   std::vector<Placed> placed;
   placed.reserve(group.size());
-  for (const Item& it : group) {
+  for (const engine::SpriteRenderer* sprite : group) {
     Placed p;
-    if (place(*it.sprite, proj, p)) placed.push_back(p);
+    if (place(*sprite, proj, p)) placed.push_back(p);
   }
   if (placed.empty()) return;
   MaskShape shape;
@@ -526,7 +485,7 @@ void SceneDrawer::drawMasked(const std::vector<Item>& group, const engine::Sprit
   }
   const SDL_Rect R = regionOf(placed, view, &shape);
   if (R.w <= 0 || R.h <= 0) return;
-  const GroupKey key{mask.lifeline().get(), inside, group.front().sprite->lifeline().get()};
+  const GroupKey key{mask.lifeline().get(), inside, group.front()->lifeline().get()};
   Layer& layer = masked_[key];
   layer.lastUsed = frame_;
   std::string sig;

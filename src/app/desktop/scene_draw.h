@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/atlas.h"
+#include "app/desktop/draw_order.h"
 #include "app/desktop/geometry.h"
 #include "app/desktop/painter.h"
 
@@ -30,9 +31,6 @@ namespace salon::desktop {
 
 class SpriteCache;
 class ParticleLayer;
-
-// The camera's view as a projection onto `viewSize` pixels (a default view without one).
-Projection cameraProjection(const engine::Camera* camera, glm::vec2 viewSize);
 
 class SceneDrawer {
  public:
@@ -63,11 +61,6 @@ class SceneDrawer {
   const Stats& stats() const { return stats_; }
 
  private:
-  struct Item {
-    engine::SpriteRenderer* sprite;
-    int order;
-    uint32_t seq;
-  };
   // A sprite as it is drawn this frame.
   struct Placed {
     const engine::SpriteRenderer* sprite;
@@ -107,8 +100,8 @@ class SceneDrawer {
   bool place(const engine::SpriteRenderer& s, const Projection& proj, Placed& out);
   void drawDirect(const Placed& p);
   void drawRun(std::vector<Placed>& run, const ViewRect& view);
-  void drawMasked(const std::vector<Item>& group, const engine::SpriteMask& mask, bool inside, const Projection& proj,
-                  const ViewRect& view);
+  void drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask, bool inside,
+                  const Projection& proj, const ViewRect& view);
   // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given), over
   // the colour `under` if given.
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
@@ -136,8 +129,7 @@ class SceneDrawer {
   Painter& painter_;
   SpriteCache& cache_;
   const ParticleLayer& particles_;
-  std::vector<Item> items_;
-  std::vector<engine::ParticleSystem*> worldParticles_;
+  DrawOrder order_;
   SDL_Texture* targets_[2] = {};  // scratch: mask coverage and its complement, from (0, 0)
   int targetW_ = 0, targetH_ = 0;
   uint64_t targetsUsed_ = 0;  // the frame they were last drawn into

@@ -1,6 +1,6 @@
 #include "app/runner/ad_settings.h"
 
-#include <charconv>
+#include "platform/compat/charconv.h"
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -24,7 +24,7 @@ using engine::FullScreenAd;
 bool toSeconds(const std::string& s, double& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = engine::compat::from_chars(b, e, out);
   return !s.empty() && ec == std::errc() && p == e && std::isfinite(out) && out >= 0;
 }
 

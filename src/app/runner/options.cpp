@@ -1,6 +1,6 @@
 #include "app/runner/options.h"
 
-#include <charconv>
+#include "platform/compat/charconv.h"
 
 #include "platform/assets.h"
 #include "platform/codecs.h"
@@ -9,7 +9,7 @@ namespace salon::app {
 
 namespace {
 bool toNumber(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [p, ec] = engine::compat::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
 }
 

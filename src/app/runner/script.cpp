@@ -1,7 +1,7 @@
 #include "app/runner/script.h"
 
 #include <algorithm>
-#include <charconv>
+#include "platform/compat/charconv.h"
 #include <cmath>
 #include <sstream>
 
@@ -21,7 +21,7 @@ bool parseDouble(const std::string& s, double& out) {
   const char* b = s.data();
   const char* e = b + s.size();
   if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = engine::compat::from_chars(b, e, out);
   return !s.empty() && ec == std::errc() && p == e && std::isfinite(out);
 }
 

@@ -14,7 +14,7 @@
 //   scene loaded included. `expect nolog` does not move that point.
 // - Fields compare by kind: numbers with the 0.001 tolerance (vectors and lists element by
 //   element), true/false as booleans, names and texts exactly.
-#include <coroutine>
+#include "platform/compat/coroutine.h"
 #include <exception>
 #include <functional>
 #include <string>

@@ -47,6 +47,8 @@ void Mask_Script::instantiate_fun() {
       if (zoom_obj) copy.setParent(zoom_obj.get(), true);
       // Each dot gets its own name (area, row, column) so that one dot can be looked at from outside.
       copy.setName(object().name() + "_" + std::to_string(row) + "_" + std::to_string(column));
+      // The area's own tag: a brush on this nail leaves the dots of every other nail alone.
+      copy.setTag(Tag_String);
       // The polish stays inside the nail's outline.
       if (clip)
         if (auto* r = copy.get<engine::SpriteRenderer>()) {

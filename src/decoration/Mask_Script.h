@@ -1,6 +1,7 @@
 #pragma once
-// Paint area of one nail: covers the nail with a grid of paint dots the first time it is
-// enabled, and colours every dot of its tag that enters its trigger volume.
+// Paint area of one nail: covers the nail with a grid of paint dots, each given the area's
+// tag, the first time it is enabled, and colours every dot of its tag that enters its
+// trigger volume.
 #include <string>
 
 #include <glm/glm.hpp>

@@ -133,6 +133,18 @@ void decorationSceneScript::giveRemainingNailsBack() {
     if (particles && particles->object().name() != "item") particles->play();
 }
 
+void decorationSceneScript::finishNail() {
+  engine().log().info("COUNT = " + std::to_string(count));
+  ++count;
+  nailAtWork_.reset();
+}
+
+void decorationSceneScript::holdStageButtons() {
+  const engine::SceneQuery scene(*this);
+  scene.setButton("nextBtn", false);
+  scene.setButton("handBtn", false);
+}
+
 void decorationSceneScript::openFinalMode() {
   const engine::SceneQuery scene(*this);
   for (const char* name : {"bgBtn", "thickBtnBtn", "handBtn", "zoomInBtn", "zoomDownBtn"})

@@ -1,6 +1,7 @@
 #pragma once
 // Controller of "decorationScene": zoom onto a nail, paint it, decorate it, frame the hand.
 // One class; its operations are spread over several .cpp files by concern.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -183,8 +184,17 @@ class decorationSceneScript : public engine::Component {
   void collidersOffByTag(const std::string& tag);
   void itemCollidersOffByTag();
   void giveRemainingNailsBack();
+  // The nail at work is done: counted once, and the view no longer belongs to it.
+  void finishNail();
+  // The whole nail in the colour made final, on its colour layer.
+  void polishWholeNail(engine::Object* layer, const engine::Sprite* colour);
+  // Next and hand take no press while a change of stage or view runs.
+  void holdStageButtons();
   void openFinalMode();
   glm::vec3 pointerWorld();
+
+  // The nail being worked on, from its selection until a return or the last stage leaves it.
+  std::optional<int> nailAtWork_;
 };
 
 }  // namespace salon

@@ -28,7 +28,9 @@ engine::TimedSequence decorationSceneScript::stage() {
   const engine::SceneQuery scene(*this);
   const int stageNumber = iterationNumber;
   engine().log().info("Iteration_Number: " + std::to_string(stageNumber));
-  scene.setButton("handBtn", true);
+  // A second press before the stage has changed would run it twice, or leave the nail
+  // half-way through: next and hand wait for the tail below.
+  holdStageButtons();
   play(clickingSound);
   scene.setButton("zoomInBtn", true);
   scene.setButton("zoomDownBtn", true);
@@ -49,14 +51,12 @@ engine::TimedSequence decorationSceneScript::stage() {
     co_await engine::seconds(1);
     playCallout(6);
   } else if (stageNumber == kItemKindCount) {
-    engine().log().info("COUNT = " + std::to_string(count));
+    finishNail();
     scene.setButton("thickBtnBtn", false);
     currentMaskNumber = 0;
-    scene.setButton("handBtn", false);
     scene.setButton("zoomInBtn", false);
     scene.setButton("zoomDownBtn", false);
     iterationNumber = -1;
-    ++count;
     scaleTo("nextBtn", 0, 1.0, EaseCurve::easeOutElastic);
     scene.setCollider("brush_red", false);
     const ItemKind& last = kItemKinds[kItemKindCount - 1];
@@ -70,6 +70,9 @@ engine::TimedSequence decorationSceneScript::stage() {
 
   ++iterationNumber;
   startRotateFlag = false;
+  // The stage has changed: next answers again, and hand too unless the nail is finished.
+  scene.setButton("nextBtn", true);
+  if (stageNumber != kItemKindCount) scene.setButton("handBtn", true);
   co_await engine::seconds(0.8);
   scene.playParticles("afterShower_P");
   if (count >= 5) openFinalMode();

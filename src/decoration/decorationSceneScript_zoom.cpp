@@ -19,6 +19,7 @@ engine::TimedSequence decorationSceneScript::selection(int n) {
   play(clickingSound);
   scene.setButton("handBtn", true);
   GameManager::Instance().selectedNailNumber = n;
+  nailAtWork_ = n;
   // Every per-nail list is asked, so that each one without the nail gets its own line.
   engine::Ref<engine::Object>* button = scene.entry(nailButtons, n, "nailButtons");
   engine::Ref<engine::Object>* indicator = scene.entry(IndicatorLists, n, "IndicatorLists");
@@ -44,6 +45,8 @@ engine::TimedSequence decorationSceneScript::selection(int n) {
   // The zooms are the game's own table: the lists above have said what is missing.
   if (n >= 1 && n <= static_cast<int>(std::size(kNailZoom))) placeZoomedObject(kNailZoom[n - 1]);
   co_await engine::seconds(1);
+  // Back on the hand within the zoom: the polish button stays off and says nothing.
+  if (nailAtWork_ != n) co_return;
   scene.setButton("thickBtnBtn", true);
   playCallout(0);
 }

@@ -109,8 +109,9 @@ TEST_F(Intro, ChoosingANailCoversItWithPaintDotsClippedToItsOutline) {
     engine::Object& layer = *c->coloredNails[n - 1];
     ASSERT_GE(layer.children().size(), 70u) << n;
     const auto* clip = layer.get<engine::SpriteMask>();
+    const std::string& areaTag = c->maskColliders[n - 1]->get<salon::Mask_Script>()->Tag_String;
     for (auto& dot : layer.children()) {
-      EXPECT_EQ(dot->tag(), "maskDot");
+      EXPECT_EQ(dot->tag(), areaTag);  // the nail's own dots: no other nail's brush reaches them
       auto* r = dot->get<engine::SpriteRenderer>();
       EXPECT_EQ(r->mask.get(), clip);
       EXPECT_EQ(r->maskInteraction, engine::MaskInteraction::insideMask);

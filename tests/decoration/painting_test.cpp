@@ -1,4 +1,5 @@
 // Painting with the brush, dot by dot, through the pointer.
+#include <cmath>
 #include <set>
 
 #include "scene_fixture.h"
@@ -41,10 +42,10 @@ class Painting : public DecorationScene {
     for (auto& d : c->coloredNails[nail - 1]->children()) out.push_back(d.get());
     return out;
   }
-  // Drags the brush tip along the points; returns the paint area's box of every live frame.
-  std::vector<Box> drag(const std::vector<glm::vec2>& path) {
+  // Drags the brush tip along the points; returns the live paint area's box of every frame.
+  std::vector<Box> drag(const std::vector<glm::vec2>& path, int nail = 1) {
     std::vector<Box> live;
-    auto* area = c->maskColliders[0]->get<engine::BoxCollider>();
+    auto* area = c->maskColliders[nail - 1]->get<engine::BoxCollider>();
     pointerAt(path.front(), true);
     frames(1);
     for (size_t i = 1; i < path.size(); ++i) {
@@ -136,5 +137,41 @@ TEST_F(Painting, TheNextButtonStillAnswersWhileTheBrushIsArmed) {
   press("nextBtn");
   EXPECT_EQ(linesStartingWith("Iteration_Number: ").size(), 1u);
   EXPECT_FALSE(colliderEnabled(obj("brush_red")));
+  run(1);  // the hand button comes back once the stage has changed
   EXPECT_TRUE(buttonEnabled("handBtn"));
+}
+
+TEST_F(Painting, TheBrushPaintsOnlyTheDotsOfTheNailAtWork) {
+  // The thumb is finished unpainted; its dots stay on it. Then the index is zoomed and armed.
+  press("handBtn");
+  run(1.2);
+  press("nail_2");
+  run(1.1);
+  press("thickBtnBtn");
+  run(1.1);
+  press("color_6");
+  const engine::Sprite blue = c->nailsDotCollection[5];
+  // A stroke from the index's middle to the nearest thumb dot in the free view, and past it.
+  const glm::vec2 index = glm::vec2(c->coloredNails[1]->transform().position());
+  glm::vec2 thumb{1e9f};
+  for (engine::Object* dot : dotsOf(1)) {
+    const glm::vec2 p = glm::vec2(dot->transform().position());
+    if (std::fabs(p.x) < 7 && p.y > -2 && p.y < 4.8 && glm::length(p - index) < glm::length(thumb - index)) thumb = p;
+  }
+  ASSERT_LT(std::fabs(thumb.x), 7.5f) << "no thumb dot in view";
+  const auto live = drag(line(index, thumb + (thumb - index) * 0.1f, 60), 2);
+  int reached = 0;
+  for (engine::Object* dot : dotsOf(1)) {
+    const Box d = boxOf(*dot->get<engine::BoxCollider>());
+    for (const Box& a : live)
+      if (overlap(a, d) > 1e-3f) {
+        ++reached;
+        break;
+      }
+    EXPECT_TRUE(dot->get<engine::SpriteRenderer>()->sprite.empty()) << dot->name();
+  }
+  EXPECT_GT(reached, 0) << "the stroke never reached the thumb";
+  int painted = 0;
+  for (engine::Object* dot : dotsOf(2)) painted += dot->get<engine::SpriteRenderer>()->sprite == blue;
+  EXPECT_GT(painted, 3);
 }

@@ -137,15 +137,47 @@ TEST_F(Panels, TheExpressionStageSwitchesOffTaggedExpressionsBeforeMakingTheChoi
   EXPECT_TRUE(rendererEnabled("expression_5"));
 }
 
-TEST_F(Panels, APressBeforeTheStageAdvancesRunsTheSameStageTwice) {
-  chooseNail(1);
-  press("nextBtn");
-  run(0.3);
-  press("nextBtn");
-  run(2);
-  EXPECT_EQ(linesStartingWith("Iteration_Number: "),
-            (std::vector<std::string>{"Iteration_Number: 0", "Iteration_Number: 0"}));
-  EXPECT_EQ(c->iterationNumber, 2);  // the row skips a stage
+TEST_F(Panels, APressWhileTheStageOrTheViewChangesIsIgnored) {
+  struct Case {
+    const char* what;
+    int stagesBefore;  // full stages run before the first press
+    const char* first;
+    double gap;  // seconds from the first press to the second, inside the change
+    const char* second;
+    std::vector<std::string> stageLines;
+    bool counted;     // a nail was finished
+    int openPanel;    // index into kPanels of the panel open at the end, -1 for none
+    int stageAfter;   // iterationNumber at the end
+  };
+  const Case cases[] = {
+      {"next twice in the colour stage", 0, "nextBtn", 0.3, "nextBtn", {"Iteration_Number: 0"}, false, 1, 1},
+      {"next twice in a later stage", 3, "nextBtn", 0.8, "nextBtn",
+       {"Iteration_Number: 0", "Iteration_Number: 1", "Iteration_Number: 2", "Iteration_Number: 3"}, false, 4, 4},
+      {"hand inside the colour stage's first wait", 0, "nextBtn", 0.3, "handBtn", {"Iteration_Number: 0"}, false, 1,
+       1},
+      {"hand inside a later stage's first wait", 2, "nextBtn", 0.5, "handBtn",
+       {"Iteration_Number: 0", "Iteration_Number: 1", "Iteration_Number: 2"}, false, 3, 3},
+      {"next while the hand view comes back", 0, "handBtn", 0.05, "nextBtn", {}, true, -1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    chooseNail(1);
+    for (int s = 0; s < k.stagesBefore; ++s) next();
+    press(k.first);
+    run(k.gap);
+    press(k.second);
+    run(2);
+    EXPECT_EQ(linesStartingWith("Iteration_Number: "), k.stageLines);
+    EXPECT_EQ(linesStartingWith("COUNT = ").size(), k.counted ? 1u : 0u);
+    EXPECT_EQ(c->count, k.counted ? 1 : 0);
+    EXPECT_EQ(c->iterationNumber, k.stageAfter);
+    for (int p = 0; p < 7; ++p) EXPECT_FLOAT_EQ(panelY(kPanels[p]), p == k.openPanel ? -275 : -400) << kPanels[p];
+    EXPECT_FALSE(colliderEnabled(obj("brush_red")));
+    // Once the change is done the buttons answer again.
+    EXPECT_TRUE(buttonEnabled("nextBtn"));
+    EXPECT_EQ(buttonEnabled("handBtn"), !k.counted);
+  }
 }
 
 TEST_F(Panels, ReturningRightAfterTheZoomCountsTheNailAndLeavesItsColourLayer) {
@@ -163,7 +195,7 @@ TEST_F(Panels, ReturningRightAfterTheZoomCountsTheNailAndLeavesItsColourLayer) {
   EXPECT_NEAR(obj("zoomed_Object").transform().position().y, 0.23f, 1e-4);
   EXPECT_NEAR(obj("brush_red").transform().localPosition().x, 4.32f, 1e-5);
   EXPECT_NEAR(obj("brush_red").transform().localPosition().y, 0.62f, 1e-5);
-  EXPECT_TRUE(colliderEnabled(obj("brush_red")));
+  EXPECT_FALSE(colliderEnabled(obj("brush_red")));  // parked and hidden: it takes no press
   EXPECT_FALSE(game().paintingFlag);
   for (const char* p : kPanels) EXPECT_FLOAT_EQ(panelY(p), -400) << p;
 }
@@ -176,6 +208,13 @@ TEST_F(Panels, ReturningWithAPendingItemMakesTheLastColourFinalOnTheWholeNail) {
   ASSERT_TRUE(c->isDone);
   press("handBtn");
   EXPECT_EQ(c->coloredNails[1]->get<engine::SpriteMask>()->sprite, c->nailsCollection[5]);
+  // What shows: the layer's picture covers the whole nail in that colour.
+  for (int n = 1; n <= 5; ++n) {
+    auto* polish = c->coloredNails[n - 1]->get<engine::SpriteRenderer>();
+    ASSERT_TRUE(polish) << n;
+    EXPECT_TRUE(polish->enabled()) << n;
+    EXPECT_EQ(polish->sprite, n == 2 ? c->nailsCollection[5] : engine::Sprite{}) << n;
+  }
   EXPECT_EQ(obj("animal_1").tag(), "Untagged");  // the item keeps no tag
   EXPECT_FALSE(c->isDone);
   EXPECT_EQ(c->iterationNumber, 0);
@@ -189,6 +228,8 @@ TEST_F(Panels, ReturningWithAPendingItemAndNoColourEverChosenSkipsOnlyTheColour)
   const engine::Sprite layerBefore = c->coloredNails[2]->get<engine::SpriteMask>()->sprite;
   press("handBtn");
   EXPECT_EQ(c->coloredNails[2]->get<engine::SpriteMask>()->sprite, layerBefore);
+  ASSERT_TRUE(c->coloredNails[2]->get<engine::SpriteRenderer>());
+  EXPECT_TRUE(c->coloredNails[2]->get<engine::SpriteRenderer>()->sprite.empty());
   EXPECT_EQ(errors(), 0u);
   EXPECT_FALSE(c->isDone);
   EXPECT_EQ(c->count, 1);

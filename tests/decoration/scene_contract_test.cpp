@@ -1,4 +1,6 @@
 // What the decoration code expects of its scene file and of the paint-dot template.
+#include <set>
+
 #include "decoration/Mask_Script.h"
 #include "platform/reflect.h"
 #include "scene_fixture.h"
@@ -58,6 +60,7 @@ TEST_F(SceneContract, PerNailListsHoldFiveEntriesInNailOrder) {
   ASSERT_EQ(c->maskColliders.size(), 5u);
   const engine::Object* dotTemplate = e.loadTemplate("msk");
   ASSERT_NE(dotTemplate, nullptr);
+  std::set<std::string> areaTags;
   for (int n = 1; n <= 5; ++n) {
     const std::string k = std::to_string(n);
     EXPECT_EQ(c->nailButtons[n - 1]->name(), "nail_" + k);
@@ -65,13 +68,19 @@ TEST_F(SceneContract, PerNailListsHoldFiveEntriesInNailOrder) {
     EXPECT_EQ(c->IndicatorParticles[n - 1]->object().name(), "indicatorFx_" + k);
     expectBound("nail_" + k, "nailSelectedFun", n);
     EXPECT_TRUE(c->coloredNails[n - 1]->get<engine::SpriteMask>()) << n;
+    // The layer's picture shows a colour made final on the whole nail; until then it is empty.
+    auto* polish = c->coloredNails[n - 1]->get<engine::SpriteRenderer>();
+    ASSERT_TRUE(polish) << n;
+    EXPECT_TRUE(polish->sprite.empty()) << n;
+    EXPECT_GT(polish->order, dotTemplate->get<engine::SpriteRenderer>()->order) << n << ": drawn over the dots";
     engine::Object& area = *c->maskColliders[n - 1];
     auto* paint = area.get<salon::Mask_Script>();
     ASSERT_TRUE(paint) << n;
     EXPECT_FALSE(paint->enabled()) << n;
     EXPECT_EQ(paint->zoom_obj.get(), c->coloredNails[n - 1].get()) << n;
-    // The dots the template makes are the dots this area colours.
-    EXPECT_EQ(paint->Tag_String, dotTemplate->tag()) << n;
+    // Each area tags its own dots and colours only those: one tag per nail.
+    EXPECT_FALSE(paint->Tag_String.empty()) << n;
+    EXPECT_TRUE(areaTags.insert(paint->Tag_String).second) << n << ": " << paint->Tag_String;
     auto* box = area.get<engine::BoxCollider>();
     ASSERT_TRUE(box) << n;
     EXPECT_TRUE(box->isTrigger);

@@ -34,6 +34,9 @@ ZOOM_TARGET_Y = (VIEW_TOP + PANEL_STRIP_TOP) / 2
 HAND_LIFT = ZOOM_TARGET_Y / ZOOM_SCALE
 
 DOT_STEP = 0.075
+# Draw orders on a nail: the plate, the paint dots, the whole-nail polish over them; items lie above.
+DOT_ORDER = 12
+POLISH_ORDER = 13
 # The grid covers the nail's box with this much to spare on every side (the nail's outline clips it).
 GRID_MARGIN = 0.08
 # The colour layer's small scale on the middle nail: items take it, and the zoom buttons work
@@ -266,11 +269,14 @@ def build():
         finger = FINGERS[n]
         hand_children.append(obj(f"nailPlate_{n + 1}", position=(x, y), rotation=angle,
                                  components=[renderer(sprite(f"hands/nail_{finger}"), (w, h), 11)]))
-        # The colour layer: its mask keeps the polish inside the nail's outline.
+        # The colour layer: its mask keeps the dots inside the nail's outline, and its picture,
+        # empty until a return makes a colour final, covers the whole nail in that colour.
         layer_scale = (LAYER_SCALE * w / PATTERN_NAIL[0], LAYER_SCALE * h / PATTERN_NAIL[1])
+        layer_size = (w / layer_scale[0], h / layer_scale[1])
         layers.append(obj(f"coloredNail_{n + 1}", position=(x, y), rotation=angle, scale=layer_scale,
                           components=[{"type": "SpriteMask", "sprite": sprite(f"hands/nail_{finger}"),
-                                       "size": [r6(w / layer_scale[0]), r6(h / layer_scale[1])]}]))
+                                       "size": [r6(layer_size[0]), r6(layer_size[1])]},
+                                      renderer(None, layer_size, POLISH_ORDER)]))
         (x0, y0), (x1, y1) = grid_box(n)
         starts.append(obj(f"gridStart_{n + 1}", position=(x0, y1)))
         ends.append(obj(f"gridEnd_{n + 1}", position=(x1, y0)))
@@ -320,8 +326,10 @@ def build():
     for n in range(5):
         areas.append(obj(f"paintArea_{n + 1}", position=tip, components=[
             collider((0.36, 0.36), enabled=False, trigger=True),
+            # Each nail's dots carry a tag of their own, so that a stroke paints only the nail at work.
             {"type": "Mask_Script", "enabled": False, "start_point": ref(f"gridStart_{n + 1}"),
-             "end_point": ref(f"gridEnd_{n + 1}"), "Tag_String": "maskDot", "zoom_obj": ref(f"coloredNail_{n + 1}")},
+             "end_point": ref(f"gridEnd_{n + 1}"), "Tag_String": f"maskDot_{n + 1}",
+             "zoom_obj": ref(f"coloredNail_{n + 1}")},
         ]))
     brush = obj("brush_red", position=(4.32, 0.62), components=[
         renderer(art("brush_red"), (4.8, 2.9), 60, enabled=False),
@@ -432,7 +440,8 @@ def build():
 def template():
     dot = obj("msk", tag="maskDot", components=[
         # Seen only through a nail's outline: the paint area gives each copy its nail's mask.
-        {"type": "SpriteRenderer", "sprite": None, "size": [0.12, 0.12], "order": 12, "maskInteraction": "insideMask"},
+        {"type": "SpriteRenderer", "sprite": None, "size": [0.12, 0.12], "order": DOT_ORDER,
+         "maskInteraction": "insideMask"},
         {"type": "SpriteMask", "sprite": None, "size": [0.12, 0.12]},
         collider((DOT_STEP, DOT_STEP)),
     ])

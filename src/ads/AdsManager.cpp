@@ -34,6 +34,8 @@ std::string generalNumber(double value) {
 
 void AdsManager::onCreate() {
   if (AdsManager* live = instance.get(); live && live != this) {
+    // The facade on this copy may not be created yet, and never will be once it is gone.
+    if (const DravikAds* facade = object().get<DravikAds>()) facade->publishIdentifiers();
     engine().destroy(object());
     return;
   }
@@ -279,7 +281,8 @@ void AdsManager::HandleRewardBasedVideoLoaded(const Sender&, const Args&) {
 
 void AdsManager::HandleRewardBasedVideoFailedToLoad(const Sender&, const engine::AdFailedToLoadEventArgs& args) {
   engine().log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + args.message);
-  Load_RewardBasedVideo();  // at once, with no reachability test
+  // As the interstitials: a reload at once would spin on a device with no network.
+  if (reachable()) after(5.0, [this] { Load_RewardBasedVideo(); });
 }
 
 void AdsManager::HandleRewardBasedVideoOpened(const Sender&, const Args&) {

@@ -7,7 +7,15 @@
 namespace salon {
 
 void DravikAds::onCreate() {
-  // A duplicate still publishes what is configured on it, then goes.
+  publishIdentifiers();  // a duplicate too, before it goes
+  if (DravikAds* live = instance.get(); live && live != this) {
+    engine().destroy(object());
+    return;
+  }
+  instance = this;
+}
+
+void DravikAds::publishIdentifiers() const {
   app_id = AndroidAppID;
   banner_id = AndroidBannerID;
   interstatial_id = AndroidInterstatialID;
@@ -16,11 +24,6 @@ void DravikAds::onCreate() {
   marvo_interstatial_id = MarvoAndroidInterstatialID;
   marvo_rewarded_id = MarvoAndroidRewardedID;
   tessu_ad_id = TessuAndroidID;
-  if (DravikAds* live = instance.get(); live && live != this) {
-    engine().destroy(object());
-    return;
-  }
-  instance = this;
 }
 
 AdsManager* DravikAds::manager(const char* operation) {

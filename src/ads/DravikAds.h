@@ -46,6 +46,9 @@ class DravikAds : public engine::Component {
   static inline engine::Ref<DravikAds> instance;  // the live facade
 
   void onCreate() override;
+  // Copies the Android identifiers into the statics. A duplicate ad object publishes its
+  // own whichever of its two components is created first.
+  void publishIdentifiers() const;
 
   void ShowBanner(BannerPosition pos);
   void Hide_Banner();

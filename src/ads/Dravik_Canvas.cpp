@@ -1,11 +1,10 @@
 #include "ads/Dravik_Canvas.h"
 
-#include "ads/UnlockResult.h"
+#include "ads/Unlock.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/video.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
-#include "platform/store.h"
 
 namespace salon {
 
@@ -21,7 +20,7 @@ engine::Image* Dravik_Canvas::iconImage() {
 void Dravik_Canvas::onStart() {
   myButton = object().get<engine::Button>();
   if (engine::Image* img = iconImage()) videoIconSprite = img->sprite;
-  if (engine().store().getInt(object().name()) == 1) {
+  if (storedUnlock(engine(), object().name())) {
     unlock();
     return;
   }
@@ -43,18 +42,9 @@ void Dravik_Canvas::onDestroy() {
 
 void Dravik_Canvas::ShowAd() {
   // No readiness test: the button can only be pressed while the placement is ready.
-  engine::AdNetworks* n = engine().adNetworks();
-  if (!n) return;
-  engine::Ref<Dravik_Canvas> self(this);
-  n->video().show(placementId, [self](engine::ShowResult r) {
-    if (Dravik_Canvas* me = self.get()) me->HandleShowResult(r);
+  showUnlockVideo(engine(), placementId, object().name(), [self = engine::Ref<Dravik_Canvas>(this)] {
+    if (Dravik_Canvas* me = self.get()) me->unlock();
   });
-}
-
-void Dravik_Canvas::HandleShowResult(engine::ShowResult result) {
-  if (!unlockAfter(engine(), result)) return;
-  engine().store().setInt(object().name(), 1);
-  unlock();
 }
 
 void Dravik_Canvas::unlock() {

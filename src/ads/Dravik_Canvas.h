@@ -4,7 +4,6 @@
 // button is created again, in later visits and later runs.
 #include <string>
 
-#include "platform/ads/ad_types.h"
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/ui.h"
@@ -27,7 +26,6 @@ class Dravik_Canvas : public engine::Component {
 
  private:
   void ShowAd();
-  void HandleShowResult(engine::ShowResult result);
   void unlock();
   engine::Image* iconImage();
 

@@ -1,11 +1,10 @@
 #include "ads/Dravik_Rewaded_vieo_pixo_final.h"
 
-#include "ads/UnlockResult.h"
+#include "ads/Unlock.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/video.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
-#include "platform/store.h"
 
 namespace salon {
 
@@ -23,7 +22,7 @@ void Dravik_Rewaded_vieo_pixo_final::onStart() {
   itemRenderer = object().get<engine::SpriteRenderer>();
   myBoxCollider = object().get<engine::BoxCollider>();
   if (engine::SpriteRenderer* r = iconRenderer()) videoIconSprite = r->sprite;
-  if (engine().store().getInt(object().name()) == 1) unlock();
+  if (storedUnlock(engine(), object().name())) unlock();
 }
 
 void Dravik_Rewaded_vieo_pixo_final::onFrame() {
@@ -41,11 +40,8 @@ void Dravik_Rewaded_vieo_pixo_final::onFrame() {
 void Dravik_Rewaded_vieo_pixo_final::onPointerPress() {
   engine().log().info("Clicked");
   if (adAvailable) {
-    engine::AdNetworks* n = engine().adNetworks();
-    if (!n) return;
-    engine::Ref<Dravik_Rewaded_vieo_pixo_final> self(this);
-    n->video().show(placementId, [self](engine::ShowResult r) {
-      if (auto* me = self.get()) me->HandleShowResult(r);
+    showUnlockVideo(engine(), placementId, object().name(), [self = engine::Ref<Dravik_Rewaded_vieo_pixo_final>(this)] {
+      if (auto* me = self.get()) me->unlock();
     });
     return;
   }
@@ -59,12 +55,6 @@ void Dravik_Rewaded_vieo_pixo_final::onPointerPress() {
   popup->setEnabled(true);
   popup->reset();
   popup->play("RewardedPop");
-}
-
-void Dravik_Rewaded_vieo_pixo_final::HandleShowResult(engine::ShowResult result) {
-  if (!unlockAfter(engine(), result)) return;
-  engine().store().setInt(object().name(), 1);
-  unlock();
 }
 
 void Dravik_Rewaded_vieo_pixo_final::unlock() {

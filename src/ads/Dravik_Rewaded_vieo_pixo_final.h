@@ -5,7 +5,6 @@
 // unlock is stored under the item's object name and restored on every later creation.
 #include <string>
 
-#include "platform/ads/ad_types.h"
 #include "platform/collider.h"
 #include "platform/component.h"
 #include "platform/object.h"
@@ -30,7 +29,6 @@ class Dravik_Rewaded_vieo_pixo_final : public engine::Component {
   void describe(engine::Describer& d) override;
 
  private:
-  void HandleShowResult(engine::ShowResult result);
   void unlock();
   engine::SpriteRenderer* iconRenderer();
 

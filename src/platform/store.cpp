@@ -45,21 +45,25 @@ Store::~Store() {
     log_.error("store \"" + path_ + "\" still cannot be written (" + describe(status) + "); " + counted(count) + " lost");
 }
 
-std::optional<int> Store::read(const std::string& key) {
-  if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
-  if (!backend_ || now_ < retryReadsAt_) return std::nullopt;
-  std::optional<int> value;
-  if (const StoreStatus status = backend_->read(key, value); !status.ok()) {
+StoredInt Store::readInt(const std::string& key) {
+  if (auto it = unsaved_.find(key); it != unsaved_.end())
+    return it->second ? StoredInt{StoredInt::Found::Integer, *it->second} : StoredInt{};
+  if (!backend_ || now_ < retryReadsAt_) return {};
+  StoredInt value;
+  if (const StoreStatus status = backend_->readStored(key, value); !status.ok()) {
     retryReadsAt_ = now_ + kRetrySeconds;
     report(status, "read", "its values read as not set until it can be");
-    return std::nullopt;
+    return {};
   }
   return value;
 }
 
-int Store::getInt(const std::string& key, int fallback) { return read(key).value_or(fallback); }
+int Store::getInt(const std::string& key, int fallback) {
+  const StoredInt stored = readInt(key);
+  return stored.found == StoredInt::Found::Integer ? stored.value : fallback;
+}
 
-bool Store::hasKey(const std::string& key) { return read(key).has_value(); }
+bool Store::hasKey(const std::string& key) { return readInt(key).found != StoredInt::Found::Nothing; }
 
 void Store::setInt(const std::string& key, int value) { change(key, value); }
 

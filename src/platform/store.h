@@ -29,6 +29,10 @@ class Store : public FrameService {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
+  // What is stored under `key`, a value that is not an integer told apart (Nothing
+  // while the storage cannot be read).
+  StoredInt readInt(const std::string& key);
+  // The stored integer, or `fallback` when the key holds none (absent or not an integer).
   int getInt(const std::string& key, int fallback = 0);
   void setInt(const std::string& key, int value);
   bool hasKey(const std::string& key);
@@ -45,7 +49,6 @@ class Store : public FrameService {
   static std::string defaultPath();
 
  private:
-  std::optional<int> read(const std::string& key);
   void change(const std::string& key, std::optional<int> value);
   StoreStatus save(std::chrono::milliseconds lockWait);
   // "store PATH cannot be CANNOT_BE (REASON); MEANWHILE", once for each new trouble.

@@ -36,11 +36,27 @@ struct StoreChange {
   std::optional<int> value;
 };
 
+// What a read found under a key. A value that is not a 32-bit integer (a text, a real,
+// a number out of range, as another program may leave it) is told apart, not converted.
+struct StoredInt {
+  enum class Found { Nothing, Integer, NotAnInteger, OutOfRange };
+  Found found = Found::Nothing;
+  int value = 0;  // set when `found` is Integer
+};
+
 class StoreBackend {
  public:
   virtual ~StoreBackend() = default;
-  // `value`: the stored value, none when the key is not there.
+  // `value`: the stored value, none when the key is not there or holds no integer.
   virtual StoreStatus read(const std::string& key, std::optional<int>& value) = 0;
+  // As `read`, telling a value that is not a 32-bit integer apart (the front reads
+  // this). A backend that can hold only integers keeps this one.
+  virtual StoreStatus readStored(const std::string& key, StoredInt& value) {
+    std::optional<int> v;
+    const StoreStatus status = read(key, v);
+    value = v ? StoredInt{StoredInt::Found::Integer, *v} : StoredInt{};
+    return status;
+  }
   // All of `changes` or none of them, durable when it returns ok. Waits at most
   // `lockWait` for a lock another program holds.
   virtual StoreStatus write(const std::vector<StoreChange>& changes, std::chrono::milliseconds lockWait) = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,15 @@ StoreStatus fromErrno(int err, const std::string& what) {
     case EPERM: return {StoreTrouble::Denied, {}};
     default: return {StoreTrouble::Failed, what + (err ? std::string(": ") + std::strerror(err) : "")};
   }
+}
+
+// The value in column 0 of `row` as stored, its type first (a conversion changes it):
+// read as a 32-bit int, a text "1abc", a real 1.9 and 2^32 + 1 would all be 1.
+StoredInt storedInt(sqlite3_stmt* row) {
+  if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) return {StoredInt::Found::NotAnInteger};
+  const sqlite3_int64 v = sqlite3_column_int64(row, 0);
+  if (v < INT32_MIN || v > INT32_MAX) return {StoredInt::Found::OutOfRange};
+  return {StoredInt::Found::Integer, static_cast<int>(v)};
 }
 
 // Only an empty regular file or one that starts as an SQLite database may be opened (or
@@ -123,14 +133,21 @@ class SqliteBackend final : public StoreBackend {
   }
 
   StoreStatus read(const std::string& key, std::optional<int>& value) override {
-    value.reset();
+    StoredInt stored;
+    const StoreStatus status = readStored(key, stored);
+    value = stored.found == StoredInt::Found::Integer ? std::optional<int>(stored.value) : std::nullopt;
+    return status;
+  }
+
+  StoreStatus readStored(const std::string& key, StoredInt& value) override {
+    value = {};
     if (!db_)
       if (StoreStatus s = connect(); !db_) return s;  // open for reading only will do
     if (!get_) return {};
     sqlite3_reset(get_);
     sqlite3_bind_text(get_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(get_);
-    if (rc == SQLITE_ROW) value = sqlite3_column_int(get_, 0);
+    if (rc == SQLITE_ROW) value = storedInt(get_);
     const StoreStatus status = rc == SQLITE_ROW || rc == SQLITE_DONE ? StoreStatus{} : fail(false);
     sqlite3_reset(get_);
     return status;

@@ -77,6 +77,35 @@ TEST_F(AdSettingsTest, LinesOnTheAdOnScreenCheckWhatIsThere) {
   EXPECT_EQ(runAdWords(ads(), {"close"}), "");
 }
 
+TEST_F(AdSettingsTest, ClickTapsTheFullScreenAdOrElseTheOneBannerOnScreen) {
+  engine::Object& holder = e.create("holder");
+  EXPECT_EQ(runAdWords(ads(), {"click"}), "no ad is on screen to click");
+  auto view = ads().secondary().createBanner("p");
+  view->registerWith(holder);
+  view->onLoaded = [&] { view->show(engine::BannerEdge::Bottom); };
+  view->load();
+  run(0.6);
+  size_t from = trace.size();
+  EXPECT_EQ(runAdWords(ads(), {"click"}), "");
+  EXPECT_EQ(tracedSince(from), std::vector<std::string>{"viewer: clicks secondary banner #1 \"p\""});
+  // A full-screen ad covers the banner: the click is the ad's.
+  ads().video().setReady("video", true);
+  ads().video().show("video");
+  from = trace.size();
+  EXPECT_EQ(runAdWords(ads(), {"click"}), "");
+  EXPECT_EQ(tracedSince(from), std::vector<std::string>{"viewer: clicks video placement \"video\""});
+  viewer().close();
+  // Two banners: the words do not say which.
+  auto primary = ads().primary().createBanner("b", engine::BannerSize::Smart, engine::BannerPlace::Top);
+  primary->load({});
+  run(0.6);
+  from = trace.size();
+  EXPECT_EQ(runAdWords(ads(), {"click"}),
+            "more than one banner is on screen (primary banner #1 \"b\", secondary banner #1 \"p\"): "
+            "`ads click` taps one ad");
+  EXPECT_EQ(tracedSince(from), std::vector<std::string>{});
+}
+
 TEST_F(AdSettingsTest, TheSettingsFileSetsWhatTheScriptLinesSet) {
   data.write("ads.json", R"({
     "viewer": {"mode": "close-after", "seconds": 0.25},

@@ -39,7 +39,9 @@ struct Ids {
 
 class AdsTest : public ::testing::Test {
  protected:
-  AdsTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {
+  // `storeFile` empty: the store is kept in memory; else a file of that name in `data`.
+  explicit AdsTest(const std::string& storeFile = {})
+      : e(engine::EngineConfig{data.path(), storeFile.empty() ? std::string() : data.file(storeFile)}), logs(e.log()) {
     sink_ = ads().addTraceSink([this](const engine::AdTraceLine& l) { trace.push_back(l); });
   }
 
@@ -60,22 +62,26 @@ class AdsTest : public ::testing::Test {
     while (e.now() + 1e-6 < until) e.step(kFrame);
   }
 
-  // An ad object with a facade and the real ad manager, as the loading scene holds it.
-  salon::AdsManager& addAdObject(const std::string& name = "AdObject") {
+  // An ad object with a facade and the real ad manager, as the loading scene holds it:
+  // the facade first unless `managerFirst`. Each identifier is the one of `Ids` followed
+  // by `suffix`.
+  salon::AdsManager& addAdObject(const std::string& name = "AdObject", bool managerFirst = false,
+                                 const std::string& suffix = {}) {
     engine::Object& o = e.create(name);
     o.setActive(false);  // the identifiers are set before the facade's creation publishes them
+    salon::AdsManager* manager = managerFirst ? &o.add<salon::AdsManager>() : nullptr;
     auto& facade = o.add<salon::DravikAds>();
-    auto& manager = o.add<salon::AdsManager>();
-    facade.AndroidAppID = Ids::app;
-    facade.AndroidBannerID = Ids::banner;
-    facade.AndroidInterstatialID = Ids::interstitial;
-    facade.AndroidRewardedID = Ids::rewarded;
-    facade.MarvoAndroidBannerID = Ids::marvoBanner;
-    facade.MarvoAndroidInterstatialID = Ids::marvoInterstitial;
-    facade.MarvoAndroidRewardedID = Ids::marvoRewarded;
-    facade.TessuAndroidID = Ids::game;
+    if (!manager) manager = &o.add<salon::AdsManager>();
+    facade.AndroidAppID = Ids::app + suffix;
+    facade.AndroidBannerID = Ids::banner + suffix;
+    facade.AndroidInterstatialID = Ids::interstitial + suffix;
+    facade.AndroidRewardedID = Ids::rewarded + suffix;
+    facade.MarvoAndroidBannerID = Ids::marvoBanner + suffix;
+    facade.MarvoAndroidInterstatialID = Ids::marvoInterstitial + suffix;
+    facade.MarvoAndroidRewardedID = Ids::marvoRewarded + suffix;
+    facade.TessuAndroidID = Ids::game + suffix;
     o.setActive(true);
-    return manager;
+    return *manager;
   }
 
   // Trace lines containing `text`, from index `from` on.

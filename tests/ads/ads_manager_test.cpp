@@ -53,15 +53,35 @@ TEST_F(AdsManagerTest, StartUpRequestsInOrderAndKeepsTheFirstBannerHidden) {
   EXPECT_TRUE(AdsManager::instance->isLoaded);
 }
 
-TEST_F(AdsManagerTest, ADuplicateAdObjectGoesAtOnceAndRequestsNothing) {
+TEST_F(AdsManagerTest, ADuplicateAdObjectPublishesItsIdentifiersInEitherOrderThenGoesAndRequestsNothing) {
   AdsManager& first = started();
+  DravikAds* facade = DravikAds::instance.get();
   run(1);
-  const size_t mark = trace.size();
-  addAdObject();
-  frames(2);
-  EXPECT_EQ(AdsManager::instance.get(), &first);
-  EXPECT_EQ(e.world().countNamed("AdObject"), 1u);
-  EXPECT_EQ(traceTexts(mark), std::vector<std::string>{}) << traceDump();
+  struct Case {
+    bool managerFirst;
+    const char* suffix;
+  };
+  for (const Case c : {Case{false, "-B"}, Case{true, "-C"}}) {
+    SCOPED_TRACE(c.managerFirst ? "the manager created first" : "the facade created first");
+    const size_t mark = trace.size();
+    addAdObject("AdObject", c.managerFirst, c.suffix);
+    frames(2);
+    EXPECT_EQ(AdsManager::instance.get(), &first);
+    EXPECT_EQ(DravikAds::instance.get(), facade);
+    EXPECT_EQ(e.world().countNamed("AdObject"), 1u);
+    EXPECT_EQ(traceTexts(mark), std::vector<std::string>{}) << traceDump();
+    const std::pair<const std::string&, const char*> published[] = {
+        {DravikAds::app_id, Ids::app},
+        {DravikAds::banner_id, Ids::banner},
+        {DravikAds::interstatial_id, Ids::interstitial},
+        {DravikAds::rewarded_id, Ids::rewarded},
+        {DravikAds::marvo_banner_id, Ids::marvoBanner},
+        {DravikAds::marvo_interstatial_id, Ids::marvoInterstitial},
+        {DravikAds::marvo_rewarded_id, Ids::marvoRewarded},
+        {DravikAds::tessu_ad_id, Ids::game},
+    };
+    for (auto& [value, id] : published) EXPECT_EQ(value, std::string(id) + c.suffix);
+  }
 }
 
 TEST_F(AdsManagerTest, HidingBeforeStartUpDoesNothing) {
@@ -188,8 +208,8 @@ TEST_F(AdsManagerTest, TheInterstitialIsShownOnlyWhenLoadedAndTheNextIsAskedForA
 
 struct RetryCase {
   engine::Reachability reach;
-  size_t primaryCreates;    // in 21 s: the first and the retries every 5 s (+ 0.5 s latency)
-  size_t secondaryCreates;
+  size_t loads;         // of each kind in 21 s: the first and the retries every 5 s (+ 0.5 s latency)
+  const char* failure;  // what each load fails with
 };
 
 // Named by its reachability: the default name would print the case's bytes, padding too.
@@ -202,26 +222,34 @@ TEST_P(RetryTest, FailedLoadsAreRetriedEveryFiveSecondsOnlyWhileReachable) {
   e.setReachability(c.reach);
   ads().setFill(AdNetworkId::Primary, false);
   ads().setFill(AdNetworkId::Secondary, false);
-  started();
+  started().Load_RewardBasedVideo();  // the ad manager listens from its first request on
   run(21);
-  std::vector<double> primary, secondary;
-  for (auto& l : trace) {
-    if (l.text.find("primary interstitial") != std::string::npos && l.text.ends_with(": create")) primary.push_back(l.time);
-    if (l.text.find("secondary interstitial") != std::string::npos && l.text.ends_with(": create"))
-      secondary.push_back(l.time);
+  struct Kind {
+    const char* what;
+    std::string traced;  // the trace line that starts each load
+    std::string logged;  // the log line of each failure, without the message
+  };
+  const Kind kinds[] = {
+      {"primary interstitial", ": create", "HandleFailedToReceiveAd event received with message: "},
+      {"secondary interstitial", ": create", "Interstitial ad failed to load with error: "},
+      {"primary rewarded video", ": load, child-directed",
+       "HandleRewardBasedVideoFailedToLoad event received with message: "},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    std::vector<double> loads;
+    for (auto& l : trace)
+      if (l.text.starts_with(k.what) && l.text.ends_with(k.traced)) loads.push_back(l.time);
+    EXPECT_EQ(loads.size(), c.loads) << traceDump();
+    for (size_t i = 1; i < loads.size(); ++i) EXPECT_NEAR(loads[i] - loads[i - 1], 5.5, 1e-6);
+    EXPECT_EQ(logs.count(k.logged + c.failure), c.loads);
   }
-  EXPECT_EQ(primary.size(), c.primaryCreates) << traceDump();
-  EXPECT_EQ(secondary.size(), c.secondaryCreates);
-  for (size_t i = 1; i < primary.size(); ++i) EXPECT_NEAR(primary[i] - primary[i - 1], 5.5, 1e-6);
-  for (size_t i = 1; i < secondary.size(); ++i) EXPECT_NEAR(secondary[i] - secondary[i - 1], 5.5, 1e-6);
-  EXPECT_EQ(logs.count("HandleFailedToReceiveAd event received with message: No fill"), c.primaryCreates);
-  EXPECT_EQ(logs.count("Interstitial ad failed to load with error: No fill"), c.secondaryCreates);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reachability, RetryTest,
-                         ::testing::Values(RetryCase{engine::Reachability::None, 1, 1},
-                                           RetryCase{engine::Reachability::Carrier, 4, 4},
-                                           RetryCase{engine::Reachability::Local, 4, 4}),
+                         ::testing::Values(RetryCase{engine::Reachability::None, 1, "No network connection"},
+                                           RetryCase{engine::Reachability::Carrier, 4, "No fill"},
+                                           RetryCase{engine::Reachability::Local, 4, "No fill"}),
                          [](const ::testing::TestParamInfo<RetryCase>& i) {
                            return std::string(engine::reachabilityName(i.param.reach));
                          });
@@ -284,8 +312,8 @@ TEST_P(MediationTest, TheFirstReadyOfSecondaryPrimaryAndVideoIsShown) {
   if (!c.secondary) ads().setFill(AdNetworkId::Secondary, false);
   if (!c.primary) ads().setFill(AdNetworkId::Primary, false);
   if (!c.video) ads().setFill(AdNetworkId::Video, false);
-  e.setReachability(engine::Reachability::None);  // no retries in the way
   AdsManager& m = started();
+  e.setReachability(engine::Reachability::None);  // once the loads are asked for: no retries in the way
   run(1);
   const double at = e.now();
   DravikAds::instance->Show_Mediation_Interstatial();
@@ -342,11 +370,11 @@ TEST_F(AdsManagerTest, TheManagerSubscribesEachRewardHandlerOnceAndEachFailureAs
   EXPECT_EQ(video.OnAdFailedToLoad.size(), 1u);
   EXPECT_EQ(video.OnAdRewarded.size(), 1u);
   EXPECT_EQ(video.OnAdLeavingApplication.size(), 1u);
-  run(2.55);  // failures at 0.5, 1.0, 1.5, 2.0 and 2.5 s after the first load
+  run(11.05);  // loads at 0, 5.5 and 11 s: a failure half a second after each, a retry 5 s after that
   const size_t failures = logs.count("HandleRewardBasedVideoFailedToLoad event received with message: No fill");
-  EXPECT_EQ(failures, 5u);
+  EXPECT_EQ(failures, 2u);
   // Three loads from the calls above (two ignored while loading), then one per failure.
-  EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), 3 + failures);
+  EXPECT_EQ(traced("primary rewarded video \"rewarded-A\": load"), 3 + failures) << traceDump();
   EXPECT_EQ(traced("while loading: ignored"), 2u);
 }
 

@@ -82,6 +82,95 @@ TEST_F(NetworkTest, FailMakesTheNextLoadFailAndFillOffFailsEveryLoad) {
   EXPECT_TRUE(secondaryLoaded);
 }
 
+TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) {
+  engine::Object& holder = e.create("holder");
+  // Each kind of load, started; the result reports the failure message ("" when it filled).
+  struct Case {
+    const char* what;
+    std::function<std::function<std::string()>()> start;
+  };
+  const Case cases[] = {
+      {"primary banner",
+       [&] {
+         auto view = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::Top);
+         auto failure = std::make_shared<std::string>("none yet");
+         view->OnAdLoaded.add([=](const AdSender&, const AdEventArgs&) { *failure = ""; });
+         view->OnAdFailedToLoad.add([=](const AdSender&, const AdFailedToLoadEventArgs& a) { *failure = a.message; });
+         view->load({});
+         return [view, failure] { return *failure; };
+       }},
+      {"primary interstitial",
+       [&] {
+         auto ad = ads().primary().createInterstitial("i");
+         auto failure = std::make_shared<std::string>("none yet");
+         ad->OnAdLoaded.add([=](const AdSender&, const AdEventArgs&) { *failure = ""; });
+         ad->OnAdFailedToLoad.add([=](const AdSender&, const AdFailedToLoadEventArgs& a) { *failure = a.message; });
+         ad->load({});
+         return [ad, failure] { return *failure; };
+       }},
+      {"primary rewarded video",
+       [&] {
+         auto& video = ads().primary().rewardedVideo();
+         auto failure = std::make_shared<std::string>("none yet");
+         const int loaded = video->OnAdLoaded.add([=](const AdSender&, const AdEventArgs&) { *failure = ""; });
+         const int failed = video->OnAdFailedToLoad.add(
+             [=](const AdSender&, const AdFailedToLoadEventArgs& a) { *failure = a.message; });
+         video->load({}, "r");
+         return [video, failure, loaded, failed] {
+           video->unsubscribe(loaded);
+           video->unsubscribe(failed);
+           return *failure;
+         };
+       }},
+      {"secondary banner",
+       [&] {
+         auto view = ads().secondary().createBanner("p");
+         view->registerWith(holder);
+         auto failure = std::make_shared<std::string>("none yet");
+         view->onLoaded = [=] { *failure = ""; };
+         view->onFailed = [=](const std::string& error) { *failure = error; };
+         view->load();
+         return [view, failure] { return *failure; };
+       }},
+      {"secondary rewarded video",
+       [&] {
+         auto ad = ads().secondary().createRewardedVideo("p");
+         ad->registerWith(holder);
+         auto failure = std::make_shared<std::string>("none yet");
+         ad->onLoaded = [=] { *failure = ""; };
+         ad->onFailed = [=](const std::string& error) { *failure = error; };
+         ad->load();
+         return [ad, failure] { return *failure; };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AdNetworkId network = std::string(c.what).starts_with("primary") ? AdNetworkId::Primary : AdNetworkId::Secondary;
+    ads().failNextLoad(network, "Network error 3");
+    e.setReachability(engine::Reachability::None);
+    auto offline = c.start();
+    e.setReachability(engine::Reachability::Carrier);  // fixed when the load was asked for
+    run(0.6);
+    EXPECT_EQ(offline(), engine::AdNetworks::kNoNetwork);
+    auto queued = c.start();
+    run(0.6);
+    EXPECT_EQ(queued(), "Network error 3") << "the queued failure is for the first load that reaches the network";
+    auto filled = c.start();
+    run(0.6);
+    EXPECT_EQ(filled(), "");
+  }
+
+  // The video network's placements are not ready offline, and load once it is back.
+  e.setReachability(engine::Reachability::None);
+  ads().video().initialize("g", false);
+  run(2);
+  EXPECT_FALSE(ads().video().isReady("rewardedVideo"));
+  EXPECT_EQ(traced("video placement \"rewardedVideo\": not ready, the load failed: No network connection"), 1u);
+  e.setReachability(engine::Reachability::Local);
+  run(1.5);
+  EXPECT_TRUE(ads().video().isReady("rewardedVideo"));
+}
+
 TEST_F(NetworkTest, ABannerShowsItselfWhenLoadedUnlessItWasHiddenRightAfterTheRequest) {
   auto shown = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::BottomRight);
   auto hidden = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::TopLeft);
@@ -102,6 +191,39 @@ TEST_F(NetworkTest, ABannerShowsItselfWhenLoadedUnlessItWasHiddenRightAfterTheRe
   shown->destroy();  // harmless
   EXPECT_EQ(viewer().banners().size(), 1u);
   EXPECT_EQ(traced("destroy again, nothing to do"), 1u);
+}
+
+TEST_F(NetworkTest, ATapOnABannerOnScreenReachesItsNetworkAndOneOffScreenDoesNothing) {
+  engine::Object& holder = e.create("holder");
+  auto primary = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::BottomLeft);
+  auto hidden = ads().primary().createBanner("h", BannerSize::Standard, BannerPlace::TopLeft);
+  auto secondary = ads().secondary().createBanner("p");
+  secondary->registerWith(holder);
+  secondary->onLoaded = [&] { secondary->show(engine::BannerEdge::Top); };
+  int leaving = 0, clicked = 0;
+  for (auto& view : {primary, hidden})
+    view->OnAdLeavingApplication.add([&](const AdSender&, const AdEventArgs&) { ++leaving; });
+  secondary->onClicked = [&] { ++clicked; };
+  for (auto& view : {primary, hidden}) view->load({});
+  hidden->hide();
+  secondary->load();
+  run(0.6);
+  ASSERT_EQ(viewer().banners().size(), 2u);
+  viewer().clickBanner(hidden->sender());  // not on screen
+  viewer().clickBanner(primary->sender());
+  viewer().clickBanner(secondary->sender());
+  EXPECT_EQ(leaving + clicked, 0) << "never inside the tap";
+  frames(1);
+  EXPECT_EQ(leaving, 1);
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(traced("viewer: clicks primary banner #1 \"b\""), 1u);
+  EXPECT_EQ(traced("primary banner #1 \"b\": event leaving the application"), 1u);
+  EXPECT_EQ(traced("secondary banner #1 \"p\": event clicked"), 1u);
+  EXPECT_EQ(traced("\"h\": event leaving"), 0u);
+  secondary->dispose();
+  viewer().clickBanner(secondary->sender());
+  frames(1);
+  EXPECT_EQ(clicked, 1) << "a disposed banner is not on screen";
 }
 
 TEST_F(NetworkTest, CentreAndSmartBannersShareTheirPlaceAndDifferInSize) {

@@ -75,7 +75,6 @@ class AvailabilityTest : public CanvasTest, public ::testing::WithParamInterface
 
 TEST_P(AvailabilityTest, TheButtonIsAvailableWhileAnyNetworkHasAVideo) {
   const Availability& a = GetParam();
-  e.setReachability(engine::Reachability::None);
   if (!a.primary) ads().setFill(AdNetworkId::Primary, false);
   if (!a.secondary) ads().setFill(AdNetworkId::Secondary, false);
   if (a.video) ads().video().setReady("rewardedVideo", true);
@@ -121,7 +120,6 @@ TEST_F(CanvasTest, TheSecondaryVideoPlaysFirstAndTheNextIsAskedForFiveSecondsLat
 
 TEST_F(CanvasTest, WithoutASecondaryVideoThePrimaryPlaysAndOnlyTheRewardAsksForTheNext) {
   ads().setFill(AdNetworkId::Secondary, false);
-  e.setReachability(engine::Reachability::None);
   auto& c = addButton();
   run(1.6);
   const size_t loadsBefore = traced("primary rewarded video \"rewarded-A\": load");

@@ -12,6 +12,8 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 
+#include <sqlite3.h>
+
 using namespace ads_test;
 using salon::Dravik_Canvas;
 using salon::Dravik_Rewaded_vieo_pixo_final;
@@ -51,7 +53,7 @@ struct SpriteItem {
 
 class UnlockTest : public AdsTest {
  protected:
-  UnlockTest() {
+  explicit UnlockTest(const std::string& storeFile = {}) : AdsTest(storeFile) {
     engine::Object& cam = e.create("Main Camera");
     cam.setTag("MainCamera");
     cam.transform().setLocalPosition({0, 0, -10});
@@ -295,17 +297,109 @@ TEST_F(UnlockTest, AButtonWithItsOwnActionPlaysTheVideoAndRunsTheActionOnlyWhile
   EXPECT_EQ(viewer().fullScreen()->sender.unit, "rewardedVideo");
 }
 
-TEST_F(UnlockTest, AnItemDestroyedWhileItsVideoPlaysIgnoresTheResult) {
-  UiItem ui = uiItem("animalBtn_6");
-  ready(true);
-  frames(1);
-  ui.button->click();
-  e.destroy(*ui.object);
-  run(1.2);
-  EXPECT_EQ(traced("event result finished"), 1u);
-  EXPECT_EQ(logs.count("-----------------------------Video completed - Offer a reward to the player-----------------------"),
-            0u);
-  EXPECT_FALSE(e.store().hasKey("animalBtn_6"));
+constexpr const char* kFinishedLine =
+    "-----------------------------Video completed - Offer a reward to the player-----------------------";
+constexpr const char* kSkippedLine =
+    "------------------------Video was skipped - Do NOT reward the player-------------------------------";
+
+TEST_F(UnlockTest, AVideoWatchedToItsEndAfterItsItemIsGoneUnlocksTheItemFromItsNextCreation) {
+  struct Case {
+    bool sprite;  // the sprite item, else the UI button
+    engine::ShowResult result;
+    const char* line;
+    bool unlocks;
+  };
+  const Case cases[] = {
+      {false, engine::ShowResult::Finished, kFinishedLine, true},
+      {true, engine::ShowResult::Finished, kFinishedLine, true},
+      {false, engine::ShowResult::Skipped, kSkippedLine, false},
+      {true, engine::ShowResult::Skipped, kSkippedLine, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sprite ? "sprite item, " : "UI button, ") + engine::showResultName(c.result));
+    const std::string key = c.sprite ? "hand_4" : "animalBtn_6";
+    auto create = [&] { return c.sprite ? spriteItem(key).object : uiItem(key).object; };
+    auto locked = [&](const engine::Object& o) {
+      return c.sprite ? o.get<Dravik_Rewaded_vieo_pixo_final>() != nullptr : o.get<Dravik_Canvas>() != nullptr;
+    };
+    ads().setVideoResult(c.result);
+    ready(true);
+    engine::Object* item = create();
+    frames(1);
+    if (c.sprite) press(*item);
+    else item->get<engine::Button>()->click();  // as a press on it would
+    ASSERT_NE(viewer().fullScreen(), nullptr);
+    e.destroy(*item);  // its scene ends while the video plays
+    const size_t lines = logs.count(c.line);
+    run(1.2);
+    EXPECT_EQ(logs.count(c.line), lines + 1) << "the result is logged";
+    EXPECT_EQ(e.store().hasKey(key), c.unlocks);
+    engine::Object* again = create();
+    frames(1);
+    EXPECT_EQ(locked(*again), !c.unlocks) << "its next creation";
+    e.destroy(*again);
+    e.store().deleteKey(key);
+  }
+}
+
+// The store in a file that another program may have written: only an integer 1 unlocks.
+class StoredValueTest : public UnlockTest {
+ protected:
+  StoredValueTest() : UnlockTest("store.db") {}
+
+  // Writes `sql` into the store's file over a connection of its own.
+  void writeRaw(const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.file("store.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(StoredValueTest, OnlyAStoredInteger1UnlocksAndABadValueIsLoggedOncePerItem) {
+  struct Case {
+    const char* value;  // as SQL writes it
+    bool unlocked;
+    const char* bad;    // how the bad value is named in its log line, or null
+  };
+  const Case cases[] = {
+      {"1", true, nullptr},
+      {"0", false, nullptr},
+      {"2", false, nullptr},
+      {"-1", false, nullptr},
+      {"'1abc'", false, "not an integer"},
+      {"1.9", false, "not an integer"},
+      {"X'01'", false, "not an integer"},
+      {"4294967297", false, "out of range"},   // 2^32 + 1: 1 in its low 32 bits
+      {"-4294967295", false, "out of range"},  // -2^32 + 1: 1 in its low 32 bits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    writeRaw(std::string("INSERT OR REPLACE INTO ints (key, value) VALUES ('animalBtn_6', ") + c.value +
+             "), ('hand_4', " + c.value + ")");
+    const size_t lines = logs.lines.size();
+    UiItem ui = uiItem("animalBtn_6");
+    SpriteItem sprite = spriteItem("hand_4");
+    frames(3);
+    EXPECT_EQ(ui.locked(), !c.unlocked);
+    EXPECT_EQ(sprite.locked(), !c.unlocked);
+    std::vector<std::string> logged;
+    for (size_t i = lines; i < logs.lines.size(); ++i) {
+      logged.push_back(logs.lines[i].text);
+      EXPECT_EQ(logs.lines[i].level, engine::LogLevel::Error);
+    }
+    std::vector<std::string> expected;
+    if (c.bad)
+      for (const char* key : {"animalBtn_6", "hand_4"})
+        expected.push_back(std::string("unlock of \"") + key + "\": the stored value is " + c.bad +
+                           ", so the item stays locked");
+    EXPECT_EQ(logged, expected);
+    if (c.bad) {
+      EXPECT_EQ(e.store().getInt("hand_4", -7), -7) << "a bad value reads as the fallback";
+    }
+    e.destroy(*ui.object);
+    e.destroy(*sprite.object);
+  }
 }
 
 }  // namespace

@@ -50,10 +50,24 @@ engine::ShowResult resultNamed(const std::string& r) {
                           : engine::ShowResult::Finished;
 }
 
+// `ads click` with no full-screen ad up: a tap on the one banner on screen.
+std::string clickBanner(engine::AdViewer& viewer) {
+  const std::vector<engine::BannerOnScreen> banners = viewer.banners();
+  if (banners.empty()) return "no ad is on screen to click";
+  if (banners.size() > 1) {
+    std::string names;
+    for (auto& b : banners) names += (names.empty() ? "" : ", ") + b.sender.label();
+    return "more than one banner is on screen (" + names + "): `ads click` taps one ad";
+  }
+  viewer.clickBanner(banners.front().sender);
+  return {};
+}
+
 // What the words do to the ad on screen; the error when it is not the kind they need.
 std::string onAdOnScreen(engine::AdNetworks& ads, const std::vector<std::string>& w) {
   engine::AdViewer& viewer = ads.viewer();
   const FullScreenAd* ad = viewer.fullScreen();
+  if (!ad && w[0] == "click") return clickBanner(viewer);
   if (!ad) return "no full-screen ad is on screen";
   const std::string& a = w[0];
   const std::string onScreen = "the ad on screen (" + ad->sender.label() + ")";

@@ -56,6 +56,7 @@ void AdNetworks::failNextLoad(AdNetworkId network, const std::string& message) {
 }
 
 std::string AdNetworks::nextLoadOutcome(AdNetworkId network) {
+  if (engine_.reachability() == Reachability::None) return kNoNetwork;
   LoadSettings& s = settings(network);
   if (!s.failNext.empty()) {
     std::string message = s.failNext.front();

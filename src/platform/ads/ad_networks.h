@@ -1,7 +1,8 @@
 #pragma once
 // The three offline test ad networks, behaving like real SDKs in test mode: a load
-// completes after a latency or fails with a message, and every event reaches the game
-// through the frame loop (never inside the call that caused it).
+// completes after a latency or fails with a message (always, while the engine reports
+// no network), and every event reaches the game through the frame loop (never inside
+// the call that caused it).
 //
 // The hub owns the networks, their settings and the screen their full-screen ads take
 // (the viewer); it posts the networks' deliveries to the engine's timers and writes a
@@ -70,8 +71,12 @@ class AdNetworks : public Handled {
   void removeTraceSink(int id);
   void trace(const std::string& text);
 
+  // The message of every load that starts while the engine reports no reachability.
+  static constexpr const char* kNoNetwork = "No network connection";
+
   // ---- Used by the networks.
   // The outcome of a load starting now: empty for success, else the failure message.
+  // Offline, every load fails with kNoNetwork and the queued failures wait.
   std::string nextLoadOutcome(AdNetworkId network);
   double now() const;
   // Runs `fn` among the deliveries (frame step 8b) of the first frame at least `delay`

@@ -83,6 +83,19 @@ void AdViewer::click() {
   if (slot_->onClick) slot_->onClick();
 }
 
+void AdViewer::clickBanner(const AdSender& banner) {
+  auto tap = [&](const auto& views) {
+    for (auto& view : views)
+      if (view->visible() && view->sender().id == banner.id) {
+        hub_.trace("viewer: clicks " + view->sender().label());
+        view->click();
+        return;
+      }
+  };
+  if (banner.network == networkName(AdNetworkId::Primary)) tap(hub_.primary().banners());
+  if (banner.network == networkName(AdNetworkId::Secondary)) tap(hub_.secondary().banners());
+}
+
 double AdViewer::videoRemaining() const {
   if (!slot_ || !slot_->ad.isVideo()) return 0;
   return std::max(0.0, slot_->ad.shownAt + slot_->ad.length - hub_.now());

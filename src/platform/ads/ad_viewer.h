@@ -91,6 +91,8 @@ class AdViewer : public FrameService {
   void skip() { endFullScreen({AdEnding::How::Skipped, std::nullopt}); }
   void click();
   void endFullScreen(const AdEnding& ending);
+  // A tap on a banner that `banners()` lists; nothing when it is no longer on screen.
+  void clickBanner(const AdSender& banner);
 
   // Used by the networks: puts a full-screen ad on screen; false (nothing shown) when
   // another is up.

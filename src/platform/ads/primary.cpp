@@ -81,6 +81,16 @@ void PrimaryBannerView::destroy() {
   loading_ = false;
 }
 
+void PrimaryBannerView::click() {
+  AdNetworks* h = hub();
+  if (!h) return;
+  auto self = shared_from_this();
+  h->post(0, [self] {
+    self->trace("event leaving the application");
+    self->OnAdLeavingApplication.raise(self->sender_, {});
+  });
+}
+
 // ---------------------------------------------------------------- interstitial
 
 PrimaryInterstitial::PrimaryInterstitial(AdNetworks& hub, AdSender sender) : PrimaryAd(hub, std::move(sender)) {}

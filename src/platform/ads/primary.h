@@ -36,11 +36,14 @@ class PrimaryBannerView : public PrimaryAd, public std::enable_shared_from_this<
 
   AdEvent<AdEventArgs> OnAdLoaded;
   AdEvent<AdFailedToLoadEventArgs> OnAdFailedToLoad;
+  AdEvent<AdEventArgs> OnAdLeavingApplication;  // a click on it opens the advertiser
 
   void load(const AdRequest& request);
   void hide();
   void show();
   void destroy();  // a second destroy does nothing
+  // The player taps it (the viewer calls this only while it is on screen).
+  void click();
 
   BannerSize size() const { return size_; }
   BannerPlace place() const { return place_; }

@@ -102,6 +102,13 @@ bool SecondaryBannerView::show(BannerEdge edge) {
   return true;
 }
 
+void SecondaryBannerView::click() {
+  AdNetworks* h = hub();
+  if (!h) return;
+  auto me = shared_from_this();
+  h->post(0, [me] { me->deliver("clicked", me->onClicked); });
+}
+
 // ---------------------------------------------------------------- full screen
 
 void SecondaryFullScreen::load() {

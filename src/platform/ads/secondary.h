@@ -53,6 +53,8 @@ class SecondaryBannerView : public SecondaryAd, public std::enable_shared_from_t
   void load();
   // Shows the loaded view at an edge; false when it cannot be shown.
   bool show(BannerEdge edge);
+  // The player taps it (the viewer calls this only while it is on screen).
+  void click();
   bool visible() const { return shown_ && loaded_ && !disposed_; }
   BannerEdge edge() const { return edge_; }
   bool loaded() const { return loaded_; }

@@ -39,8 +39,9 @@ class AdsManager : public engine::Component {
   static inline std::shared_ptr<engine::PrimaryRewardedVideo> rewardBasedVideo;
   static inline engine::Ref<AdsManager> instance;  // the live ad manager
 
-  // One ad manager per process: a later copy of the ad object removes itself, the
-  // first one is kept across scene loads (which is what keeps the facade alive too).
+  // One ad manager per process: a later copy of the ad object removes itself (its
+  // facade's identifiers published first), the first one is kept across scene loads
+  // (which is what keeps the facade alive too).
   void onCreate() override;
   // Start-up, once per process: the networks, the first interstitials, the hidden banner.
   void onStart() override;

@@ -87,10 +87,11 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
   // Each kind of load, started; the result reports the failure message ("" when it filled).
   struct Case {
     const char* what;
+    AdNetworkId network;
     std::function<std::function<std::string()>()> start;
   };
   const Case cases[] = {
-      {"primary banner",
+      {"primary banner", AdNetworkId::Primary,
        [&] {
          auto view = ads().primary().createBanner("b", BannerSize::Standard, BannerPlace::Top);
          auto failure = std::make_shared<std::string>("none yet");
@@ -99,7 +100,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
          view->load({});
          return [view, failure] { return *failure; };
        }},
-      {"primary interstitial",
+      {"primary interstitial", AdNetworkId::Primary,
        [&] {
          auto ad = ads().primary().createInterstitial("i");
          auto failure = std::make_shared<std::string>("none yet");
@@ -108,7 +109,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
          ad->load({});
          return [ad, failure] { return *failure; };
        }},
-      {"primary rewarded video",
+      {"primary rewarded video", AdNetworkId::Primary,
        [&] {
          auto& video = ads().primary().rewardedVideo();
          auto failure = std::make_shared<std::string>("none yet");
@@ -122,7 +123,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
            return *failure;
          };
        }},
-      {"secondary banner",
+      {"secondary banner", AdNetworkId::Secondary,
        [&] {
          auto view = ads().secondary().createBanner("p");
          view->registerWith(holder);
@@ -132,7 +133,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
          view->load();
          return [view, failure] { return *failure; };
        }},
-      {"secondary rewarded video",
+      {"secondary rewarded video", AdNetworkId::Secondary,
        [&] {
          auto ad = ads().secondary().createRewardedVideo("p");
          ad->registerWith(holder);
@@ -145,8 +146,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const AdNetworkId network = std::string(c.what).starts_with("primary") ? AdNetworkId::Primary : AdNetworkId::Secondary;
-    ads().failNextLoad(network, "Network error 3");
+    ads().failNextLoad(c.network, "Network error 3");
     e.setReachability(engine::Reachability::None);
     auto offline = c.start();
     e.setReachability(engine::Reachability::Carrier);  // fixed when the load was asked for

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Synthesizes the game's sound effects, music loop and voice callouts into assets/sounds/.
-# Needs sox and espeak-ng. Everything is mono 22050 Hz 16-bit WAV, kept short and soft.
+# Needs sox and espeak-ng (in ./salon's package list). Everything is mono 22050 Hz 16-bit WAV, kept short and soft.
 # Run it again after changing a recipe and commit the results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=assets/sounds
 for tool in sox espeak-ng; do
-  command -v "$tool" >/dev/null || { echo "make_sounds: $tool is missing (apt-get install $tool)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "make_sounds: $tool is missing (./salon packages lists what to install)" >&2; exit 1; }
 done
 mkdir -p "$OUT/voice"
 TMP=$(mktemp -d)

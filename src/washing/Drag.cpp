@@ -1,6 +1,9 @@
 #include "washing/Drag.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
@@ -31,6 +34,23 @@ AudioSource* dryingSound(const SceneQuery& scene) {
   if (!controller->dryingSound) scene.error("the sound dryingSound is not set");
   return controller->dryingSound.get();
 }
+
+// Whether a visible picture drawn over `tool` (a higher order, or the same order later in
+// hierarchy order) lies over a world point. The tool's own pictures do not hide it.
+bool covered(Engine& e, Object& tool, glm::vec3 point) {
+  const SpriteRenderer* own = tool.get<SpriteRenderer>();
+  const int toolOrder = own ? own->order : 0;
+  const uint64_t toolRank = e.world().hierarchyOrder(tool);
+  for (SpriteRenderer* r : e.world().componentsOf<SpriteRenderer>()) {
+    Object& o = r->object();
+    if (&o == &tool || o.isDescendantOf(&tool) || !r->isActiveAndEnabled() || r->alpha() <= 0 || r->sprite.empty())
+      continue;
+    if (r->order < toolOrder || (r->order == toolOrder && e.world().hierarchyOrder(o) < toolRank)) continue;
+    const glm::vec3 local = o.transform().worldToLocal(point);
+    if (std::abs(local.x) <= r->size.x / 2 && std::abs(local.y) <= r->size.y / 2) return true;
+  }
+  return false;
+}
 }  // namespace
 
 void Drag::describe(Describer& d) {
@@ -45,7 +65,10 @@ bool Drag::pointerWorld(glm::vec3& out) const {
   return true;
 }
 
-void Drag::onPointerPress() { start(press()); }
+void Drag::onPointerPress() {
+  held_ = true;
+  start(press());
+}
 
 TimedSequence Drag::press() {
   auto& gm = GameManager::Instance();
@@ -75,6 +98,7 @@ TimedSequence Drag::press() {
 }
 
 void Drag::onPointerDrag() {
+  if (!held_) return;
   glm::vec3 pointer;
   if (pointerWorld(pointer)) transform().setPosition(pointer + offset);
   ActionMoveEvent.raise();
@@ -91,10 +115,22 @@ void Drag::onPointerDrag() {
   }
 }
 
+glm::vec3 Drag::putDownPlace(glm::vec3 pressedAt) const {
+  if (!restingPlace_) return pressedAt;
+  Camera* cam = SceneQuery(*this).camera();
+  if (!cam) return pressedAt;
+  const glm::vec3 view = cam->transform().position();
+  const bool onScreen =
+      std::abs(pressedAt.x - view.x) <= cam->halfWidth() && std::abs(pressedAt.y - view.y) <= cam->halfHeight;
+  if (onScreen && !covered(engine(), object(), pressedAt)) return pressedAt;
+  return *restingPlace_;
+}
+
 void Drag::onPointerRelease() {
+  if (!std::exchange(held_, false)) return;
   auto& gm = GameManager::Instance();
   const SceneQuery scene(*this);
-  transform().setPosition(gm.is_old_position);
+  transform().setPosition(putDownPlace(gm.is_old_position));
   ActionUpEvent.raise();
   const std::string& name = object().name();
   if (name == "dryer") {

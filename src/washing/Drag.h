@@ -3,6 +3,7 @@
 // with the effects of the tool it sits on (chosen by the object's name): the soap's
 // foam, the shower's rinse and completion, the dryer, and the decoration scene's brush.
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,12 @@ class Drag : public engine::Component {
   int subscribeActionUp(std::function<void()> fn) { return ActionUpEvent.subscribe(std::move(fn)); }
   void unsubscribeActionUp(int id) { ActionUpEvent.unsubscribe(id); }
 
+  // Where the tool lies when nobody holds it; its tool sequence says so. A release whose
+  // press point a child could not see or reach (off screen, or under a picture drawn over
+  // the tool) puts the tool here instead. A tool never told goes back to its press point.
+  void restAt(glm::vec3 place) { restingPlace_ = place; }
+  std::optional<glm::vec3> restingPlace() const { return restingPlace_; }
+
   void onPointerPress() override;
   void onPointerDrag() override;
   void onPointerRelease() override;
@@ -57,12 +64,18 @@ class Drag : public engine::Component {
   void setBrushMaskCollider(bool enabled);
   void paintingModeStep();
   void rinseCount();
+  // Where a release puts the tool that was pressed at `pressedAt`.
+  glm::vec3 putDownPlace(glm::vec3 pressedAt) const;
 
   glm::vec3 screenPoint{0};
   glm::vec3 offset{0};
   Notification ActionDownEvent;
   Notification ActionMoveEvent;
   Notification ActionUpEvent;
+  // This component took the press of the gesture under way: a drag added under a finger
+  // that was already down follows nothing and lets nothing go.
+  bool held_ = false;
+  std::optional<glm::vec3> restingPlace_;
 };
 
 }  // namespace salon

@@ -38,6 +38,14 @@ void retireButton(const SceneQuery& scene, const std::string& name) {
   if (auto* r = scene.part<SpriteRenderer>(o)) r->setEnabled(false);
 }
 
+// Starts a tool's slide in along x; returns where it comes to rest (the slide keeps y and z).
+glm::vec3 slideIn(Object& tool, float x, double seconds, EaseCurve curve) {
+  tool.engine().tweens().start(tool, moveTo(x, {}, {}, seconds, curve));
+  glm::vec3 rest = tool.transform().position();
+  rest.x = x;
+  return rest;
+}
+
 }  // namespace
 
 void washingHandScript::describe(Describer& d) {
@@ -110,16 +118,12 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
     case 2:
       scene.playParticles("Hit_03 (1)");
       retireButton(scene, "soap_tool");
-      scene.tween("soap", moveTo(0.29f, {}, {}, 0.5, EaseCurve::easeOutElastic));
-      co_await seconds(0.7);
-      if (Object* soap = scene.object("soap")) soap->add<Drag>();
+      start(slideInToBeTaken("soap", 0.29f));
       break;
     case 3:
       retireButton(scene, "shower_tool");
       scene.playParticles("Hit_03 (2)");
-      scene.tween("shower", moveTo(3.62f, {}, {}, 0.5, EaseCurve::easeOutElastic));
-      co_await seconds(0.7);
-      if (Object* shower = scene.object("shower")) shower->add<Drag>();
+      start(slideInToBeTaken("shower", 3.62f));
       break;
     case 4:
       retireButton(scene, "nailCutter");
@@ -131,8 +135,8 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
       retireButton(scene, "shinner_tool");
       scene.playParticles("Hit_03 (4)");
       if (Object* shiner = scene.object("shinner")) {
-        engine().tweens().start(*shiner, moveTo(0.18f, {}, {}, 0.5, EaseCurve::linear));
-        shiner->add<Drag>();  // can be picked up while it still slides in
+        const glm::vec3 rest = slideIn(*shiner, 0.18f, 0.5, EaseCurve::linear);
+        shiner->add<Drag>().restAt(rest);  // can be picked up while it still slides in
       }
       co_await seconds(0.6);
       for (auto& bar : shiningLevelBars)
@@ -141,11 +145,24 @@ TimedSequence washingHandScript::toolKit(int toolNumber) {
     case 6:
       retireButton(scene, "dryer_tool");
       scene.playParticles("Hit_03 (5)");
-      scene.tween("dryer", moveTo(6.35f, {}, {}, 0.5, EaseCurve::easeOutElastic));
+      // The dryer carries its drag from the scene, and can be taken while it slides in.
+      if (Object* dryer = scene.object("dryer")) {
+        const glm::vec3 rest = slideIn(*dryer, 6.35f, 0.5, EaseCurve::easeOutElastic);
+        if (Drag* drag = scene.part<Drag>(dryer)) drag->restAt(rest);
+      }
       break;
     default:
       break;
   }
+}
+
+// The soap and the shower slide in and can be taken 0.7 s later.
+TimedSequence washingHandScript::slideInToBeTaken(std::string name, float x) {
+  const Ref<Object> tool = SceneQuery(*this).object(name);
+  if (!tool) co_return;
+  const glm::vec3 rest = slideIn(*tool, x, 0.5, EaseCurve::easeOutElastic);
+  co_await seconds(0.7);
+  if (tool) tool->add<Drag>().restAt(rest);
 }
 
 // The remover bottle soaks the cotton, then the soaked pad becomes draggable.
@@ -172,7 +189,7 @@ TimedSequence washingHandScript::polishRemover() {
   scene.tween("nailRemover", rotateTo({}, {}, 0.0f, 1.0, EaseCurve::linear));
   co_await seconds(1.0);
   scene.tween("nailRemover", moveTo(7.36f, {}, {}, 0.5, EaseCurve::easeInElastic));
-  if (Object* pad = scene.object("spirit_cotton")) pad->add<Drag>();
+  if (Object* pad = scene.object("spirit_cotton")) pad->add<Drag>().restAt(pad->transform().position());
   co_await seconds(0.6);
   scene.setRenderer("nailSpirit", true);
   scene.play(particleSound, "particleSound");

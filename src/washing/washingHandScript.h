@@ -2,6 +2,7 @@
 // Controller of "handWashingScene": shows the chosen hand, runs the tool buttons'
 // sequences, switches from the cleaning half to the washing half behind an in-scene
 // loading screen, and leaves for the decoration scene.
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -59,6 +60,7 @@ class washingHandScript : public engine::Component {
 
   engine::TimedSequence intro();
   engine::TimedSequence toolKit(int toolNumber);
+  engine::TimedSequence slideInToBeTaken(std::string name, float x);
   engine::TimedSequence polishRemover();
   engine::TimedSequence cut();
   engine::TimedSequence switchHalves();

@@ -297,7 +297,7 @@ std::string findProgram(const std::string& name) {
 bool Xvfb::start(std::string& why) {
   const std::string xvfb = findProgram("Xvfb");
   if (xvfb.empty()) {
-    why = "Xvfb is not installed (apt-get install xvfb)";
+    why = "Xvfb is not installed (./salon packages lists what to install)";
     return false;
   }
   int fds[2];

@@ -206,6 +206,38 @@ TEST(ScriptParse, OtherCommands) {
   EXPECT_EQ(c.verb, Verb::Up);
 }
 
+TEST(ScriptParse, ASeedLineGoesAboveEveryLineButALeadingStart) {
+  struct Case {
+    const char* text;
+    std::optional<uint64_t> seed;
+    size_t commands;
+    int errorLine;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait 1\n", std::nullopt, 1, 0, ""},
+      {"# picks\n\nseed 7\nwait 1\n", 7, 1, 0, ""},
+      {"start sample\nseed 0\nwait 1\n", 0, 2, 0, ""},
+      {"wait 1\nseed 7\n", std::nullopt, 0, 2, "`seed` goes above every line but a leading `start`"},
+      {"seed 7\nstart sample\nwait 1\nseed 8\n", std::nullopt, 0, 4, "only one `seed` line"},
+      {"seed 1\nseed 1\n", std::nullopt, 0, 2, "only one `seed` line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Script s = parseScript(c.text);
+    EXPECT_EQ(s.errorLine, c.errorLine);
+    EXPECT_EQ(s.error, c.error);
+    if (c.errorLine == 0) {
+      EXPECT_EQ(s.seed, c.seed);
+    }
+    EXPECT_EQ(s.commands.size(), c.commands);
+  }
+  // With the seed line above it, a `start` still leads.
+  Script s = parseScript("seed 3\nstart sample\n");
+  ASSERT_EQ(s.commands.size(), 1u);
+  EXPECT_EQ(s.commands[0].verb, Verb::Start);
+}
+
 TEST(ScriptParse, LineNumbersCountBlankAndCommentLines) {
   Script s = parseScript("# header\n\nstart sample\r\n   \nwait 1\n");
   ASSERT_EQ(s.error, "");
@@ -272,6 +304,9 @@ TEST(ScriptParse, ErrorsNameTheLineAndWhatIsWrong) {
       {"print Box.colour", "unknown property \"colour\" (and \"Box\" is neither a class with statics nor a component type)"},
       {"screenshot", "expected `screenshot FILE`"},
       {"press \"Nail 1", "a double quote is not closed"},
+      {"seed", "expected `seed N`"},
+      {"seed 1.5", "N must be a whole number, got \"1.5\""},
+      {"seed -1", "N cannot be negative"},
   };
   for (const Case& c : cases) {
     Script s = parseScript(std::string("start sample\n# comment\n") + c.line + "\nwait 1\n");

@@ -49,6 +49,12 @@ struct Probe : engine::Component {
 };
 SALON_COMPONENT(Probe);
 
+// Rolls the engine's random numbers when its object is created, as a scene's first pick would.
+struct Dice : engine::Component {
+  void onCreate() override { engine().log().info("rolled " + std::to_string(engine().random().range(0, 1 << 30))); }
+};
+SALON_COMPONENT(Dice);
+
 struct ProbeStatics {
   static inline int level = 0;
   static inline std::string mode = "calm";
@@ -87,6 +93,7 @@ class SessionTest : public ::testing::Test {
   SessionTest() {
     data.write("scenes/probe.json", kProbeScene);
     data.write("scenes/bare.json", R"({"objects": [{"id": "a", "name": "Alone"}]})");
+    data.write("scenes/dice.json", R"({"objects": [{"id": "d", "name": "Dice", "components": [{"type": "Dice"}]}]})");
     ProbeStatics::level = 0;
     ProbeStatics::mode = "calm";
   }
@@ -353,6 +360,32 @@ TEST_F(SessionTest, TheStartSceneComesFromTheScriptThenTheOptions) {
   EXPECT_EQ(t.openError(), "cannot load the scene \"LoadingScene\" (see the error line above)");
   ASSERT_EQ(none.out.size(), 1u);
   EXPECT_NE(none.out[0].find("error: scene file"), std::string::npos) << none.out[0];
+}
+
+TEST_F(SessionTest, ASeedLineSeedsTheRandomNumbersBeforeTheStartSceneOpens) {
+  const std::string first = "rolled " + std::to_string(engine::Random(5).range(0, 1 << 30));
+  const std::string other = "rolled " + std::to_string(engine::Random(9).range(0, 1 << 30));
+  ASSERT_NE(first, other);
+  struct Case {
+    const char* script;
+    uint64_t optionSeed;
+    const std::string& rolled;
+  };
+  const Case cases[] = {
+      {"seed 5\nstart dice\nwait frames 3\n", 9, first},
+      {"start dice\nseed 5\nwait frames 3\n", 1, first},
+      {"start dice\nwait frames 3\n", 5, first},
+      {"start dice\nwait frames 3\n", 9, other},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Options o = options();
+    o.seed = c.optionSeed;
+    Result r = run(c.script, o);
+    EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;
+    EXPECT_TRUE(r.printedContaining("info: " + c.rolled));
+    EXPECT_EQ(std::count_if(r.out.begin(), r.out.end(), [](auto& l) { return l.find("rolled") != std::string::npos; }), 1);
+  }
 }
 
 TEST_F(SessionTest, ExtraSceneFoldersComeFirstAndUseTheDataAssets) {

@@ -69,7 +69,9 @@ TEST_F(Contact, CottonClearsAFullSpotInTenEntriesAndStayingInsideDoesNothing) {
     step(5);  // resting on the nail
     EXPECT_EQ(alpha(polish), in) << "entry " << entry;
     place(cotton, {3, 0});
-    if (entry < 10) EXPECT_GT(alpha(polish), 0.0f) << "entry " << entry;
+    if (entry < 10) {
+      EXPECT_GT(alpha(polish), 0.0f) << "entry " << entry;
+    }
   }
   EXPECT_LE(alpha(polish), 0.0f);
 }

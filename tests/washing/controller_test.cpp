@@ -2,6 +2,7 @@
 // timelines, the cutter, the switch between the halves and leaving.
 #include <array>
 
+#include "platform/reflect.h"
 #include "washing_fixture.h"
 
 using namespace engine;
@@ -261,6 +262,54 @@ TEST_F(Scene, TheSoapAndTheShowerCanBeTakenSevenTenthsAfterTheirPress) {
     EXPECT_EQ(named(tool).get<Drag>(), nullptr);
     until(pressed, 0.7 + kFrame);
     EXPECT_NE(named(tool).get<Drag>(), nullptr);
+  }
+}
+
+// Every tool learns where it rests from its sequence: where it slides to (or, for the pad,
+// where it is soaked). The shiner and the dryer can be taken while they slide in, even
+// under the cupboard on the right edge; let go after the slide, they come to rest in view.
+TEST_F(Scene, AToolTakenUnderTheCupboardWhileItSlidesInIsLetGoWhereItRests) {
+  struct Case {
+    int toolNumber;
+    const char* tool;
+    glm::vec2 rest;
+    bool takenWhileSliding;
+  };
+  const Case cases[] = {
+      {1, "spirit_cotton", {0.15f, 3.3f}, false}, {2, "soap", {0.29f, 3.3f}, false},
+      {3, "shower", {3.62f, 3.4f}, false},        {5, "shinner", {0.18f, 3.3f}, true},
+      {6, "dryer", {6.35f, -0.8f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    arrive(1);
+    const bool washingHalf = c.toolNumber == 2 || c.toolNumber == 3 || c.toolNumber == 6;
+    named("cleaningHandScene").setActive(!washingHalf);
+    named("washingHandScene").setActive(washingHalf);
+    step();
+    engine::Reflection::of(*controller).operation("toolKitFun")->op(*controller, c.toolNumber);
+    Object& tool = named(c.tool);
+    if (c.takenWhileSliding) {
+      // The cupboard's strip, as drawn.
+      Object& cupboard = named("cupboard");
+      const float stripLeft = cupboard.transform().position().x - cupboard.get<SpriteRenderer>()->size.x / 2;
+      const float screenRight = e.mainCamera()->halfWidth();
+      for (int frame = 0; frame < 30 && !(at(c.tool).x > stripLeft && at(c.tool).x < screenRight); ++frame) step();
+      ASSERT_GT(at(c.tool).x, stripLeft);
+      ASSERT_LT(at(c.tool).x, screenRight);
+      down(glm::vec2(tool.transform().localToWorld(glm::vec3(tool.get<BoxCollider>()->center, 0))));
+      run(1.0);
+      up();
+      EXPECT_NEAR(at(c.tool).x, c.rest.x, 1e-4);
+      EXPECT_NEAR(at(c.tool).y, c.rest.y, 1e-4);
+    } else {
+      run(4.0);
+    }
+    Drag* drag = tool.get<Drag>();
+    ASSERT_NE(drag, nullptr);
+    ASSERT_TRUE(drag->restingPlace());
+    EXPECT_NEAR(drag->restingPlace()->x, c.rest.x, 1e-4);
+    EXPECT_NEAR(drag->restingPlace()->y, c.rest.y, 1e-4);
   }
 }
 

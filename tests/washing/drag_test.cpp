@@ -68,6 +68,57 @@ TEST_F(Dragging, NotificationsCallTheirSubscribersInOrder) {
   EXPECT_EQ(calls, (std::vector<std::string>{"down 2", "up"}));
 }
 
+// Where a released tool ends: back at its press point when a child can see and reach it
+// there, else where its tool sequence said it rests. A strip like the cupboard's runs
+// down the right edge; the view is 15 x 10 around the origin.
+TEST_F(Dragging, AReleasedToolEndsWhereAChildCanSeeAndReachIt) {
+  const glm::vec3 rest(0.18f, 3.3f, 0);
+  struct Case {
+    const char* what;
+    glm::vec2 pressedAt;
+    int stripOrder;       // the tool is drawn at 10
+    bool stripShown;
+    float stripAlpha;
+    bool stripIsTheTools;  // the strip is a part of the tool itself
+    bool toldItsRest;
+    bool endsAtRest;
+  };
+  const Case cases[] = {
+      {"in plain view", {3, 1}, 60, true, 1, false, true, false},
+      {"under a picture drawn over it", {7, 1}, 60, true, 1, false, true, true},
+      {"under a picture of its own order drawn after it", {7, 1}, 10, true, 1, false, true, true},
+      {"over a picture drawn under it", {7, 1}, 9, true, 1, false, true, false},
+      {"under a hidden picture", {7, 1}, 60, false, 1, false, true, false},
+      {"under a transparent picture", {7, 1}, 60, true, 0, false, true, false},
+      {"under a picture of its own", {7, 1}, 60, true, 1, true, true, false},
+      {"off the right edge", {7.8f, -2}, 60, true, 1, false, true, true},
+      {"off the top", {-3, 5.2f}, 60, true, 1, false, true, true},
+      {"on the left edge", {-7.5f, 0}, 60, true, 1, false, true, false},
+      {"under the strip, never told where it rests", {7, 1}, 60, true, 1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Object& t = draggable("shinner", c.pressedAt);
+    if (c.toldItsRest) t.get<Drag>()->restAt(rest);
+    Object& strip = e.create("strip", c.stripIsTheTools ? &t : nullptr);
+    strip.transform().setPosition({7.05f, 0, 0});
+    auto& picture = strip.add<SpriteRenderer>();
+    picture.sprite = Sprite{"washing-extra/cupboard"};
+    picture.size = {0.9f, 10};
+    picture.order = c.stripOrder;
+    picture.color = Color::white(c.stripAlpha);
+    picture.setEnabled(c.stripShown);
+    step();
+    down(c.pressedAt);
+    drag({0, -2}, 10);
+    up();
+    EXPECT_EQ(at(t), c.endsAtRest ? glm::vec2(rest) : c.pressedAt);
+    e.destroy(t);
+    e.destroy(strip);
+    step();
+  }
+}
+
 class Soaping : public Dragging {
  protected:
   Soaping() {
@@ -119,6 +170,36 @@ TEST_F(Soaping, EveryShowerDragFrameRinsesAllFoamAndTheDirtOncePerFoamSpot) {
   EXPECT_FALSE(water->playing());
   EXPECT_FALSE(drops->playing());
   EXPECT_FALSE(running->playing());
+}
+
+// The soaked pad, the soap and the shower get their drag while a child may already be
+// touching them. That gesture's press never reached the drag: the tool neither follows
+// nor rinses, and its release does not throw it to the press point another tool left
+// behind. Lifting the finger and pressing again takes the tool as usual.
+TEST_F(Soaping, ADragAddedUnderAFingerAlreadyDownIgnoresThatGesture) {
+  for (const char* name : {"spirit_cotton", "soap", "shower"}) {
+    SCOPED_TRACE(name);
+    Object& t = tool(name, {-2, 1}, {1, 1});
+    step();
+    gm().is_old_position = {5, -3, 0};
+    down({-2, 1});
+    t.add<Drag>();
+    drag({1, -1}, 10);
+    EXPECT_EQ(at(t), glm::vec2(-2, 1));
+    EXPECT_EQ(foam[0]->get<SpriteRenderer>()->alpha(), 0.5f);
+    EXPECT_EQ(dirt->alpha(), 1.0f);
+    up();
+    EXPECT_EQ(at(t), glm::vec2(-2, 1));
+    EXPECT_EQ(gm().is_old_position, glm::vec3(5, -3, 0));
+    down({-2, 1});
+    drag({1, -1}, 10);
+    EXPECT_NEAR(at(t).x, 1, 1e-4);
+    EXPECT_NEAR(at(t).y, -1, 1e-4);
+    up();
+    EXPECT_EQ(at(t), glm::vec2(-2, 1));
+    e.destroy(t);
+    step();
+  }
 }
 
 class Rinse : public Soaping {

@@ -497,6 +497,66 @@ def arrival():
     return s
 
 
+def reach():
+    s = Script([
+        "Tools a child takes before they are at rest: a finger already down on the soaked pad",
+        "when the pad becomes draggable, and the shiner taken under the cupboard while it",
+        "slides in. Whatever happens, a tool let go ends where the child can see and reach it.",
+        "Written by tools/scenes/washing_scenarios.py.",
+    ])
+    arrive(s, 1)
+
+    s.say("The remover soaks the pad; a finger goes down on it at 3.3 s, before it can be",
+          "dragged, and stays down while the pad becomes draggable at about 3.7 s.")
+    s.press("nailSpirit", mark="spirit")
+    s.at("spirit", 200)
+    s.down("spirit_cotton")
+    s.at("spirit", 240)
+    s.say("That gesture is not the pad's: it does not follow, and the release leaves it be.")
+    s.move(L.COTTON_AT[0] + 1, L.COTTON_AT[1] - 1, 0.2)
+    s.expect("spirit_cotton.x", num(L.COTTON_AT[0]))
+    s.expect("spirit_cotton.y", num(L.COTTON_AT[1]))
+    s.up()
+    s.expect("spirit_cotton.x", num(L.COTTON_AT[0]))
+    s.expect("spirit_cotton.y", num(L.COTTON_AT[1]))
+    s.say("Pressed again, it follows the finger and goes back when let go.")
+    s.down("spirit_cotton")
+    s.move(L.COTTON_AT[0] + 1, L.COTTON_AT[1] - 1, 0.1)
+    s.expect("spirit_cotton.x", num(L.COTTON_AT[0] + 1))
+    s.up()
+    s.expect("spirit_cotton.x", num(L.COTTON_AT[0]))
+
+    s.say("The shiner's sequence, as its button runs it: it slides in from behind the cupboard",
+          "over 0.5 s and can be taken at once.")
+    start_x = 9.6 + 0.4
+    s.raw("call washingHandScript.toolKitFun 5")
+    s.mark("shiner")
+    frames = next(k for k in range(1, 31) if start_x + (L.SHINER_AT[0] - start_x) * k / 30 < 7.1)
+    x = start_x + (L.SHINER_AT[0] - start_x) * frames / 30
+    assert 6.6 < x < 7.5, "the shiner is not under the cupboard's strip"
+    s.at("shiner", frames)
+    s.expect("shinner.x", num(x))
+    s.say("Taken there, under the cupboard's strip (x 6.6 to 7.5), it follows the finger once",
+          "its slide is over.")
+    s.down("shinner")
+    s.move(2, 0, 0.8)
+    s.expect("shinner.x", 2)
+    s.expect("shinner.y", 0)
+    s.say("Let go, it does not go back under the cupboard but to where it rests.")
+    s.up()
+    s.shot("washing_shiner_let_go")
+    s.expect("shinner.x", num(L.SHINER_AT[0]))
+    s.expect("shinner.y", num(L.SHINER_AT[1]))
+    s.say("Taken where it rests, it goes back there.")
+    s.down("shinner")
+    s.move(-2, -1, 0.3)
+    s.up()
+    s.expect("shinner.x", num(L.SHINER_AT[0]))
+    s.expect("shinner.y", num(L.SHINER_AT[1]))
+    s.raw('expect nolog ~"handWashingScene:"')
+    return s
+
+
 def write_shots(script, folder):
     """Screenshot scripts for the window front end: the road up to each shot point."""
     folder = pathlib.Path(folder)
@@ -509,9 +569,10 @@ def write_shots(script, folder):
 
 def main():
     if "--shots" in sys.argv:
-        write_shots(road(), sys.argv[sys.argv.index("--shots") + 1])
+        for script in (road(), reach()):
+            write_shots(script, sys.argv[sys.argv.index("--shots") + 1])
         return 0
-    scripts = {"washing_road.txt": road(), "washing_arrival.txt": arrival()}
+    scripts = {"washing_road.txt": road(), "washing_arrival.txt": arrival(), "washing_tools_in_reach.txt": reach()}
     return write_or_check({OUT / name: script.text() for name, script in scripts.items()}, "washing_scenarios.py")
 
 

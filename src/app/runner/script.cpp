@@ -305,6 +305,18 @@ struct LineParser {
     return true;
   }
 
+  bool parseSeed(const Script& script, uint64_t& out) {
+    const auto& c = script.commands;
+    if (script.seed) return fail("only one `seed` line");
+    if (!c.empty() && !(c.size() == 1 && c[0].verb == Verb::Start))
+      return fail("`seed` goes above every line but a leading `start`");
+    long long n = 0;
+    if (!needWords(2, "seed N") || !wholeNumber(1, n, "N")) return false;
+    if (n < 0) return fail("N cannot be negative");
+    out = static_cast<uint64_t>(n);
+    return true;
+  }
+
   std::string unknownMemberMessage() const {
     return "unknown property \"" + cmd.member + "\" (and \"" + cmd.name +
            "\" is neither a class with statics nor a component type)";
@@ -375,13 +387,16 @@ Script parseScript(const std::string& text) {
     if (p.w.empty()) continue;
     p.cmd.line = number;
     p.cmd.source = trim(line);
-    if (!p.parse()) {
+    const bool seedLine = p.w[0].text == "seed" && p.w[0].plain();
+    uint64_t seed = 0;
+    if (seedLine ? !p.parseSeed(script, seed) : !p.parse()) {
       script.errorLine = number;
       script.error = p.error;
       script.commands.clear();
       return script;
     }
-    script.commands.push_back(std::move(p.cmd));
+    if (seedLine) script.seed = seed;
+    else script.commands.push_back(std::move(p.cmd));
   }
   return script;
 }

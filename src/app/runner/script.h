@@ -1,6 +1,7 @@
 #pragma once
 // Scenario scripts: one command a line, parsed before anything runs so that a typo
 // at the end of a long script is reported before the first frame.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ struct Command {
 
 struct Script {
   std::vector<Command> commands;
+  // `seed N`, above every line but a leading `start`: the random numbers' seed, set
+  // before the start scene opens, so that the script holds whatever --seed says.
+  std::optional<uint64_t> seed;
   int errorLine = 0;      // 0: parsed cleanly
   std::string error;      // what is wrong on errorLine
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/runner/ad_settings.h"
 #include "platform/camera.h"
@@ -334,6 +335,8 @@ const Command* ScriptPlayer::leadingStart() const {
 
 bool ScriptPlayer::open() {
   if (outcome_.status == ScriptStatus::Error) return false;
+  // The script's own seed, once, before the start scene opens.
+  if (script_.seed && !std::exchange(seeded_, true)) engine().random().seed(*script_.seed);
   const Command* start = leadingStart();
   if (start ? session_.open(start->name) : session_.open()) return true;
   if (start) return error(*start, session_.openError());

@@ -5,6 +5,7 @@
 //
 // Choices the script language leaves open:
 // - A leading `start SCENE` picks the start scene; a later one loads at once, between frames.
+// - A `seed N` line seeds the engine's random numbers before the start scene opens.
 // - `press`, `down NAME` and `move NAME` aim at the centre of the object's Image when it is
 //   under an enabled Canvas (canvas units), else of its BoxCollider, else at its position;
 //   world points go through the main camera. The pointer starts at the screen centre and
@@ -111,6 +112,7 @@ class ScriptPlayer {
   Session& session_;
   Script script_;
   bool scripted_ = false;
+  bool seeded_ = false;   // the script's `seed` is applied
   size_t pc_ = 0;
   double dt_;
   glm::vec2 pointer_{0};

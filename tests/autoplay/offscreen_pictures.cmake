@@ -3,14 +3,9 @@
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${RUNTIME})
 file(CHMOD ${RUNTIME} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(asan "$ENV{ASAN_OPTIONS}")
-if(asan)
-  set(asan "${asan}:")
-endif()
-# The system's libraries keep caches for the life of the process: not leaks of ours.
 execute_process(
   COMMAND env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=${RUNTIME}
-          "ASAN_OPTIONS=${asan}detect_leaks=0" ${PROGRAM} --autoplay --shots ${FOLDER}
+          ${PROGRAM} --autoplay --shots ${FOLDER}
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nail-salon --autoplay exited with ${rc}:\n${err}")

@@ -363,11 +363,6 @@ std::map<std::string, std::string> XvfbSuite::onDisplay(std::map<std::string, st
   more["DISPLAY"] = server_->display();
   more["WAYLAND_DISPLAY"] = "";
   more["SDL_VIDEODRIVER"] = "";
-  // In sanitizer builds: Mesa frees its GL driver by unloading it, which leaves the leak
-  // checker unable to say whose memory it was. Our own code is leak-checked by the
-  // offscreen tests, in this program and in the child without a display.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  more["ASAN_OPTIONS"] = std::string(asan && *asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
   return more;
 }
 

@@ -143,6 +143,27 @@ TEST(SvgPictures, BrokenDocumentsAreRefused) {
   }
 }
 
+// Entities that expand to a billion copies of a word: refused (or drawn) quickly, not
+// expanded. In the sanitizer build what libxml2 keeps of its refusal is not ours
+// (the suppressions in tests/support/lsan.supp).
+TEST(SvgPictures, ADocumentOfEntitiesThatMultiplyIsNotExpanded) {
+  std::string svg = "<?xml version='1.0'?>\n<!DOCTYPE svg [\n<!ENTITY a0 'laugh'>\n";
+  for (int i = 1; i <= 9; ++i) {
+    svg += "<!ENTITY a" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) svg += "&a" + std::to_string(i - 1) + ";";
+    svg += "'>\n";
+  }
+  svg += "]>\n<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>&a9;</text>"
+         "<rect width='10' height='10' fill='red'/></svg>";
+  SvgPicture pic;
+  std::string error;
+  if (pic.load(svg, error)) {
+    EXPECT_EQ(pic.render(10, 10, error).w, 10) << error;
+  } else {
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST(Emoji, ComeInColourCentredInTheirBox) {
   const Pixels p = renderEmoji("💅", 64, 64);
   ASSERT_EQ(p.w, 64);

@@ -6,9 +6,6 @@
 // onto the kept picture of the view.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -75,18 +72,6 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
-
-// Mesa unloads its GL driver when the window goes, and the leak checker (sanitizer
-// builds) is left with nameless stacks for what the driver kept, which its list of
-// libraries to leave alone cannot match: every library loaded now stays to the end.
-void keepLibrariesLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
 
 }  // namespace
 
@@ -177,7 +162,6 @@ class WindowOnXvfb : public XvfbSuite {
       o.vsync = false;
       ok = frontend.open(o, error);
       if (!ok) return;
-      keepLibrariesLoaded();
       SDL_SetWindowPosition(window(), 0, 0);  // all of it on the screen, for the pointer
       pump();
     }

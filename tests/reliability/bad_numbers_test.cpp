@@ -646,7 +646,8 @@ TEST_P(BadNumbers, DoOnlyWhatEveryValidNumberDoes) {
     if (row.errorFor(b)) {
       EXPECT_FALSE(errors.empty()) << "no error line";
       const std::string number = std::to_string(b), index = std::to_string(static_cast<long long>(b) - row.first);
-      for (const auto& [line, count] : errors) {
+      for (const auto& entry : errors) {
+        const std::string& line = entry.first;  // clang 14 does not capture a structured binding
         const bool namesList = std::any_of(row.lists.begin(), row.lists.end(),
                                            [&](const std::string& l) { return line.find(l) != std::string::npos; });
         EXPECT_TRUE(namesList) << line << ": names none of the lists the number indexes";

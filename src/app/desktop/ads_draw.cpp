@@ -1,6 +1,7 @@
 #include "app/desktop/ads_draw.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -102,7 +103,7 @@ void AdsDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
            Tint{0.32f, 0.85f, 0.67f, 1});
     // The countdown sits on the card's clock.
     painter_.quad(cache_.shape(Shape::disc), corners(kClock, proj), Tint{1, 1, 1, 1});
-    text(std::to_string(static_cast<int>(std::ceil(left - engine::kTimeTolerance))), kClock, 0.6f,
+    text(std::to_string(clampedInt(std::ceil(left - engine::kTimeTolerance), 0, std::numeric_limits<int>::max())), kClock, 0.6f,
          SDL_Color{124, 106, 168, 255});
     if (left > engine::kTimeTolerance) {
       const Box skip = engine::adlayout::skipButton();

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "app/desktop/geometry.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -131,7 +132,7 @@ void Audio::update(engine::World& world) {
     auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
     Source& s = it->second;
     if (fresh) s.playCount = 0;
-    const int volume = std::clamp(static_cast<int>(std::lround(a->volume * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME);
+    const int volume = clampedInt(std::round(a->volume * MIX_MAX_VOLUME), 0, MIX_MAX_VOLUME);
     if (a->playCount() != s.playCount) {
       s.playCount = a->playCount();
       halt(s);

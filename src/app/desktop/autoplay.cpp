@@ -221,7 +221,11 @@ Ending playPaced(app::ScriptPlayer& script, Frontend& frontend) {
   while (running) {
     if (!frontend.pump(false)) return Ending::Closed;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    long long due = static_cast<long long>((elapsed - origin) / script.frameDuration());
+    // Clamped before the conversion: past the catch-up it is rebased anyway, and a tiny
+    // frame duration would put more frames behind us than a count holds.
+    const double limit = static_cast<double>(ran + kMaxCatchUp + 1);
+    const double behind = (elapsed - origin) / script.frameDuration();
+    long long due = static_cast<long long>(behind < limit ? behind : limit);
     if (due - ran > kMaxCatchUp) {  // a stall: carry on from here, not from where we were
       origin = elapsed;
       ran = 0;

@@ -11,6 +11,14 @@
 
 namespace salon::desktop {
 
+// A number as an int within [lo, hi], clamped before it is converted: one past an int's
+// range does not convert. NaN gives lo.
+inline int clampedInt(double v, int lo, int hi) {
+  if (!(v > lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int>(v);
+}
+
 // The largest rectangle of `aspect` (width / height) centred in a window.
 struct ViewRect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "app/desktop/geometry.h"
+
 namespace salon::desktop {
 
 namespace {
@@ -32,8 +34,8 @@ void Painter::quad(SDL_Texture* texture, const std::array<glm::vec2, 4>& c, Tint
   const glm::vec2 p0 = c[0] - origin_, across = c[1] - c[0], up = c[3] - c[0];
   int nx = 1, ny = 1;
   if (maxPiece_ > 0) {
-    nx = std::clamp(static_cast<int>(std::ceil(glm::length(across) / maxPiece_)), 1, 64);
-    ny = std::clamp(static_cast<int>(std::ceil(glm::length(up) / maxPiece_)), 1, 64);
+    nx = clampedInt(std::ceil(glm::length(across) / maxPiece_), 1, 64);
+    ny = clampedInt(std::ceil(glm::length(up) / maxPiece_), 1, 64);
   }
   // A grid of (nx + 1) x (ny + 1) points; a parallelogram, so the pieces are exact.
   const int base = static_cast<int>(vertices_.size());

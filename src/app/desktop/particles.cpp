@@ -55,8 +55,9 @@ void ParticleSim::step(float dt, bool emitting, glm::vec2 origin, const EmitterS
     carry_ = 0;
     return;
   }
-  carry_ += s.rate * dt;
-  int count = static_cast<int>(carry_);
+  // No more are due than could ever be out at once (a rate of 1e38 would not fit a count).
+  carry_ = std::min(carry_ + s.rate * dt, static_cast<float>(kMaxParticles));
+  const int count = static_cast<int>(carry_);
   carry_ -= count;
   for (int i = 0; i < count && particles_.size() < kMaxParticles; ++i) {
     Particle p;

@@ -436,10 +436,10 @@ Region SpriteCache::getInView(const std::string& name, const std::array<glm::vec
     hi = glm::max(hi, uv);
   }
   const float g = kPartGrid;
-  const int gx0 = std::clamp(static_cast<int>(std::floor(lo.x * g)), 0, kPartGrid - 1);
-  const int gy0 = std::clamp(static_cast<int>(std::floor(lo.y * g)), 0, kPartGrid - 1);
-  const int gx1 = std::clamp(static_cast<int>(std::ceil(hi.x * g)), gx0 + 1, kPartGrid);
-  const int gy1 = std::clamp(static_cast<int>(std::ceil(hi.y * g)), gy0 + 1, kPartGrid);
+  const int gx0 = clampedInt(std::floor(lo.x * g), 0, kPartGrid - 1);
+  const int gy0 = clampedInt(std::floor(lo.y * g), 0, kPartGrid - 1);
+  const int gx1 = clampedInt(std::ceil(hi.x * g), gx0 + 1, kPartGrid);
+  const int gy1 = clampedInt(std::ceil(hi.y * g), gy0 + 1, kPartGrid);
   const int x0 = wholeW * gx0 / kPartGrid, x1 = wholeW * gx1 / kPartGrid;
   const int y0 = wholeH * gy0 / kPartGrid, y1 = wholeH * gy1 / kPartGrid;
   const int w = x1 - x0, h = y1 - y0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/desktop/sanitizer.h"
 #include "platform/engine.h"
 
 namespace salon::desktop {
@@ -106,6 +107,7 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     close();
     return false;
   }
+  keepLibrariesForLeakReports();
   layout(1.5f);
   softwareGl_ = rendererName() == "opengl" && glRenderer().rfind("llvmpipe", 0) == 0;
   if (rendererName().rfind("opengl", 0) == 0)

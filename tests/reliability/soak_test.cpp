@@ -11,8 +11,6 @@
 // is counted apart, and only one may be kept); after a warm-up the process's resident
 // memory and the heap in use may not grow by more than a few megabytes.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,23 +32,13 @@
 #include "platform/pointer.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SOAK_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SOAK_ASAN 1
-#endif
-#endif
-#ifdef SOAK_ASAN
-// From the sanitizer runtime (GCC ships no header for it): what its allocator has handed
-// out and not had back, quarantine not included.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "support/memory.h"
 
 namespace {
 
 using salon::GameManager;
+using testing_support::Memory;
+using testing_support::memoryNow;
 
 constexpr int kVisits = 200;
 constexpr double kDt = 1.0 / 30;
@@ -60,26 +48,6 @@ constexpr uint64_t kSeed = 20240611;
 // and never freed (about 200 objects, 0.14 MB of heap) goes past it within 30 visits.
 constexpr int kWarmUpVisits = 20;
 constexpr double kMaxGrowthMB = 4;
-
-struct Memory {
-  double rssMB = 0;
-  double heapMB = 0;  // bytes the allocator has handed out and not had back
-};
-
-Memory memoryNow() {
-  Memory m;
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  m.rssMB = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-#ifdef SOAK_ASAN
-  m.heapMB = static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
-#else
-  const struct mallinfo2 info = mallinfo2();
-  m.heapMB = static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-#endif
-  return m;
-}
 
 size_t subtreeSize(const engine::Object& o) {
   size_t n = 1;
@@ -429,11 +397,7 @@ TEST(Soak, TwoHundredVisitsKeepObjectsAndMemoryFlat) {
   std::printf("soak: after visit %d: rss grew at most %.2f MB, heap at most %.2f MB\n", kWarmUpVisits, rssPeak,
               heapPeak);
   EXPECT_LT(heapPeak, kMaxGrowthMB);
-#ifndef SOAK_ASAN
-  // Under the address sanitizer freed memory waits in its quarantine and the shadow
-  // grows with it, so resident memory says nothing there; the heap in use does.
-  EXPECT_LT(rssPeak, kMaxGrowthMB);
-#endif
+  if (!testing_support::kResidentMemoryMeansLittle) EXPECT_LT(rssPeak, kMaxGrowthMB);
 }
 
 }  // namespace

@@ -517,3 +517,61 @@ TEST_F(SessionTest, HeadlessWithoutAScript) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot load the scene \"nowhere\" (see the error line above)\n");
   EXPECT_NE(out.find("error: scene file"), std::string::npos) << out;
 }
+
+// The session keeps lines only while an expectation still to come can reach them: from
+// the last `expect log` match on (`expect nolog` does not move it), and none once no
+// line that reads them is left. After each step: how many log and ad lines are kept.
+TEST_F(SessionTest, KeepsOnlyTheLinesAnExpectationCanStillReach) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::pair<size_t, size_t>> kept;  // log, ads; after each step that ran a frame, then at the end
+  };
+  const std::string bump = "call Probe.bump\nwait frames 1\n";
+  const Case cases[] = {
+      {"no expectation", bump + bump, {{0, 0}, {0, 0}, {0, 0}}},
+      {"an expectation at the end", bump + bump + "expect log \"bump 1\"\n", {{1, 0}, {2, 0}, {0, 0}}},
+      {"a match lets go of what is before it",
+       "call Probe.bump\nexpect log \"bump 1\"\nwait frames 1\n" + bump + "expect log \"bump 2\"\n",
+       {{0, 0}, {1, 0}, {0, 0}}},
+      {"expect nolog keeps the lines since the last match",
+       bump + "expect nolog \"bump 9\"\n" + bump + "expect log \"bump 1\"\n", {{1, 0}, {2, 0}, {0, 0}}},
+      {"ad lines for an expect ads, log lines for none",
+       "ads primary fill off\n" + bump + "ads primary fill on\n" + bump + "expect ads \"primary: fill on\"\n",
+       {{0, 1}, {0, 2}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s(options());
+    s.output = [](const std::string&) {};
+    ScriptPlayer p(s);
+    ASSERT_TRUE(p.setScript(c.script));
+    std::vector<std::pair<size_t, size_t>> kept;
+    auto count = [&] {
+      kept.emplace_back(s.logLines().end() - s.logLines().begin(), s.adLines().end() - s.adLines().begin());
+    };
+    while (p.step()) count();
+    count();
+    EXPECT_EQ(p.outcome().status, ScriptStatus::Passed) << p.outcome().message;
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+TEST_F(SessionTest, ALogExpectationThatFailsAfterLinesWereLetGoCountsEveryLineSinceItsMatch) {
+  std::string script = "call Probe.bump\nexpect log \"bump 1\"\nwait frames 1\n";
+  for (int i = 0; i < 7; ++i) script += "call Probe.bump\nwait frames 1\n";
+  const Result r = run(script + "expect log \"bump 1\"\n");
+  EXPECT_EQ(r.outcome.message,
+            "line 18: expected log \"bump 1\", seen 2 earlier lines, then \"bump 4\", \"bump 5\", \"bump 6\", \"bump 7\", "
+            "\"bump 8\"");
+}
+
+TEST_F(SessionTest, WithoutAScriptNoLineIsKept) {
+  Session s(options());
+  s.output = [](const std::string&) {};
+  ASSERT_TRUE(s.open());
+  s.engine().log().info("a line nobody will look for");
+  s.frame(kFrame);
+  EXPECT_EQ(s.logLines().end(), 1u) << "counted";
+  EXPECT_EQ(s.logLines().begin(), s.logLines().end()) << "not kept";
+}

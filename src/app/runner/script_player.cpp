@@ -266,29 +266,40 @@ bool ownerHasField(engine::Engine& e, const std::string& owner, const std::strin
 // expect log and expect ads: the first line since `cursor` that the command names
 // moves the cursor past it. Empty when the expectation holds, else what was seen.
 template <class Line>
-std::optional<std::string> searchLines(const Command& c, bool none, const std::vector<Line>& lines, size_t& cursor,
+std::optional<std::string> searchLines(const Command& c, bool none, const KeptLines<Line>& lines, size_t& cursor,
                                        const char* nothingSince) {
   auto hit = [&](const Line& l) { return c.contains ? l.text.find(c.name) != std::string::npos : l.text == c.name; };
-  for (size_t i = cursor; i < lines.size(); ++i) {
+  for (size_t i = cursor; i < lines.end(); ++i) {
     if (!hit(lines[i])) continue;
     if (none) return quote(lines[i].text) + " at " + stamp(lines[i].time);
     cursor = i + 1;
     return std::nullopt;
   }
   if (none) return std::nullopt;
-  const size_t since = lines.size() - cursor;
+  const size_t since = lines.end() - cursor;
   if (since == 0) return std::string(nothingSince);
   // The latest few lines since the last match.
   constexpr size_t kShown = 5;
-  const size_t first = lines.size() - std::min(since, kShown);
+  const size_t first = lines.end() - std::min(since, kShown);
   std::string seen = since > kShown ? std::to_string(since - kShown) + " earlier lines, then " : "";
-  for (size_t i = first; i < lines.size(); ++i) seen += (i > first ? ", " : "") + quote(lines[i].text);
+  for (size_t i = first; i < lines.end(); ++i) seen += (i > first ? ", " : "") + quote(lines[i].text);
   return seen;
 }
 
+// One past the last command that reads the lines `reads` picks (0: none does).
+size_t reachOf(const Script& script, bool (*reads)(Verb)) {
+  for (size_t i = script.commands.size(); i > 0; --i)
+    if (reads(script.commands[i - 1].verb)) return i;
+  return 0;
+}
+bool readsLog(Verb v) { return v == Verb::ExpectLog || v == Verb::ExpectNoLog; }
+bool readsAds(Verb v) { return v == Verb::ExpectAds || v == Verb::ExpectNoAds; }
+
 }  // namespace
 
-ScriptPlayer::ScriptPlayer(Session& session) : session_(session), dt_(session.options().dt) {}
+ScriptPlayer::ScriptPlayer(Session& session) : session_(session), dt_(session.options().dt) {
+  session_.keepLinesForReader();
+}
 
 ScriptPlayer::~ScriptPlayer() {
   if (task_.h) task_.h.destroy();
@@ -309,12 +320,24 @@ bool ScriptPlayer::setScript(const std::string& text) {
   if (task_.h) return false;  // a running script keeps its lines
   script_ = parseScript(text);
   scripted_ = true;
+  logReach_ = reachOf(script_, readsLog);
+  adReach_ = reachOf(script_, readsAds);
   if (script_.errorLine) {
     outcome_ = {ScriptStatus::Error, script_.errorLine,
                 "line " + std::to_string(script_.errorLine) + ": " + script_.error};
     return false;
   }
   return true;
+}
+
+void ScriptPlayer::releaseLines() {
+  const bool ended = outcome_.status != ScriptStatus::Running;
+  auto release = [&](auto& lines, size_t cursor, size_t reach) {
+    if (ended || pc_ >= reach) lines.stopKeeping();
+    else lines.dropBefore(cursor);
+  };
+  release(session_.logLines(), logCursor_, logReach_);
+  release(session_.adLines(), adCursor_, adReach_);
 }
 
 bool ScriptPlayer::fail(const Command& c, const std::string& expected, const std::string& seen) {
@@ -360,6 +383,7 @@ bool ScriptPlayer::step() {
   }
   if (task_.h.done()) return false;
   task_.h.resume();
+  releaseLines();
   return !task_.h.done();
 }
 

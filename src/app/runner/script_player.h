@@ -12,7 +12,8 @@
 //   moves in screen pixels, in even steps. `down` while held and `up` while not are errors.
 // - `active` is active in the hierarchy; `rz` compares modulo 360 degrees.
 // - `expect log` searches every line since the last match, lines logged while the start
-//   scene loaded included. `expect nolog` does not move that point.
+//   scene loaded included. `expect nolog` does not move that point. Lines before it, and
+//   every line once no `expect log` or `expect nolog` is still to come, are let go.
 // - Fields compare by kind: numbers with the 0.001 tolerance (vectors and lists element by
 //   element), true/false as booleans, names and texts exactly.
 #include "platform/compat/coroutine.h"
@@ -93,6 +94,8 @@ class ScriptPlayer {
   bool error(const Command& c, const std::string& what);
   bool runInstant(const Command& c);
   bool runStart(const Command& c);
+  // Lets the session drop the lines no expectation still to come can reach.
+  void releaseLines();
   void setPointer(glm::vec2 screen, bool held);
 
   // Pointer targets.
@@ -120,6 +123,8 @@ class ScriptPlayer {
   ScriptOutcome outcome_;
   size_t logCursor_ = 0;  // expect log searches the session's log lines from here
   size_t adCursor_ = 0;   // expect ads searches its ad trace lines from here
+  size_t logReach_ = 0;   // one past the last command that reads the log lines
+  size_t adReach_ = 0;    // one past the last command that reads the ad trace lines
   Task task_{};
 };
 

@@ -62,12 +62,12 @@ void Session::print(const std::string& line) {
 }
 
 void Session::onLog(const engine::LogLine& line) {
-  logLines_.push_back(line);
+  logLines_.add(line);
   print(stamp(line.time) + " " + engine::levelName(line.level) + ": " + line.text);
 }
 
 void Session::onAdTrace(const engine::AdTraceLine& line) {
-  adLines_.push_back(line);
+  adLines_.add(line);
   print(stamp(line.time) + " ads: " + line.text);
 }
 
@@ -82,6 +82,10 @@ bool Session::open() { return open(options_.scene.empty() ? "LoadingScene" : opt
 bool Session::open(const std::string& scene) {
   if (opened_) return openError_.empty();
   opened_ = true;
+  if (!lineReader_) {  // the window, or a run without a script
+    logLines_.stopKeeping();
+    adLines_.stopKeeping();
+  }
   engine_->setPointer({restingPointer(), false});
   openError_ = loadScene(scene);
   return openError_.empty();

@@ -3,11 +3,11 @@
 // networks' settings, the start scene, and frames run one at a time by whoever drives it
 // (the headless runner, the desktop window, a browser's main loop, a script player).
 // It prints every log and ad trace line, each stamped with the game time, and keeps them
-// for whoever looks back at them.
+// only for a reader that looks back at them (a script's expectations).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -25,6 +25,36 @@ std::string stamp(double seconds);
 // A run's last word on stderr, after everything printed on stdout; nothing when empty.
 void printProblem(const std::string& message);
 
+// Lines of a run kept for a reader, numbered from the run's first line. The reader lets
+// go of those it can no longer reach; once it lets go of all, later lines are only counted.
+template <class Line>
+class KeptLines {
+ public:
+  size_t begin() const { return first_; }                // the oldest line still kept
+  size_t end() const { return first_ + lines_.size(); }  // one past the newest line
+  const Line& operator[](size_t n) const { return lines_[n - first_]; }
+
+  void add(const Line& line) {
+    if (keeping_) lines_.push_back(line);
+    else ++first_;
+  }
+  // Nothing before line `n` is asked for again.
+  void dropBefore(size_t n) {
+    for (; first_ < n && !lines_.empty(); ++first_) lines_.pop_front();
+  }
+  // Nothing is asked for again.
+  void stopKeeping() {
+    dropBefore(end());
+    keeping_ = false;
+  }
+  bool keeping() const { return keeping_; }
+
+ private:
+  std::deque<Line> lines_;
+  size_t first_ = 0;
+  bool keeping_ = true;
+};
+
 class Session {
  public:
   explicit Session(const Options& options);
@@ -36,7 +66,8 @@ class Session {
 
   // Loads the start scene (--scene, else "LoadingScene"; or the one named) and rests the
   // pointer at the screen centre. Once: later calls answer as the first did. False when
-  // the scene cannot be loaded; openError() says so.
+  // the scene cannot be loaded; openError() says so. Without a reader of the lines by
+  // then, none are kept from here on.
   bool open();
   bool open(const std::string& scene);
   const std::string& openError() const { return openError_; }
@@ -57,9 +88,12 @@ class Session {
   std::function<void(const std::string& line)> output;
   void print(const std::string& line);
 
-  // Everything logged and traced since the engine was made, the start scene's load included.
-  const std::vector<engine::LogLine>& logLines() const { return logLines_; }
-  const std::vector<engine::AdTraceLine>& adLines() const { return adLines_; }
+  // What was logged and traced since the engine was made, the start scene's load
+  // included, for one reader that says so before the session opens (a script player),
+  // which then lets go of what it no longer needs.
+  void keepLinesForReader() { lineReader_ = true; }
+  KeptLines<engine::LogLine>& logLines() { return logLines_; }
+  KeptLines<engine::AdTraceLine>& adLines() { return adLines_; }
 
  private:
   void onLog(const engine::LogLine& line);
@@ -70,8 +104,9 @@ class Session {
   Options options_;
   bool opened_ = false;
   std::string openError_;
-  std::vector<engine::LogLine> logLines_;
-  std::vector<engine::AdTraceLine> adLines_;  // what the test ad networks were asked and delivered
+  bool lineReader_ = false;
+  KeptLines<engine::LogLine> logLines_;
+  KeptLines<engine::AdTraceLine> adLines_;  // what the test ad networks were asked and delivered
   // Last: destroyed first, while the members its log sink reaches still live.
   std::unique_ptr<engine::Engine> engine_;
 };

@@ -76,7 +76,10 @@ double Assets::clipSeconds(const std::string& name) const {
 
 double Assets::wavSeconds(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return -1;
+  return in ? wavSeconds(in) : -1;
+}
+
+double Assets::wavSeconds(std::istream& in) {
   auto u32 = [](const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
   unsigned char head[12];
   if (!in.read(reinterpret_cast<char*>(head), 12)) return -1;

@@ -1,5 +1,6 @@
 #pragma once
 // The game's data folder: scenes/, resources/, assets/ and config/links.json.
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@ class Assets {
   double clipSeconds(const std::string& name) const;
   // The length a WAV file's header gives, or a negative number when it is not a readable WAV.
   static double wavSeconds(const std::string& path);
+  static double wavSeconds(std::istream& wav);
 
   // The links file, read the first time it is asked for and kept: the title's buttons and
   // the cross promotion open what one reading found.

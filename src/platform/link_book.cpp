@@ -1,16 +1,23 @@
 #include "platform/link_book.h"
 
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 namespace engine {
 
 LinkBook LinkBook::read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  return fromText(path, text.str());
+}
+
+LinkBook LinkBook::fromText(const std::string& path, const std::string& text) {
   LinkBook book;
   book.path_ = path;
-  std::ifstream in(path);
-  const nlohmann::json file = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+  const nlohmann::json file = nlohmann::json::parse(text, nullptr, false);
   if (!file.is_object()) return book;
   for (const auto& [key, value] : file.items())
     if (value.is_string()) book.pages_[key] = value.get<std::string>();

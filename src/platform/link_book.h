@@ -14,6 +14,8 @@ class LinkBook {
 
   // A missing file, or one that is not a JSON object, gives an empty book.
   static LinkBook read(const std::string& path);
+  // The same, from the file's text.
+  static LinkBook fromText(const std::string& path, const std::string& text);
 
   const std::string& path() const { return path_; }
   // The address stored under `key`; null when there is none or it is not a string.

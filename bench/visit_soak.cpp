@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,16 @@ struct Settings {
 struct Title {
   double time = 0;
   Memory memory;
-  size_t keptLines = 0;  // log and ad lines the session still holds
+  double anonymousMB = 0;  // of the resident memory, what no file backs
+  size_t keptLines = 0;    // log and ad lines the session still holds
 };
+
+double anonymousResidentMB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::atof(line.c_str() + 8) / 1024;
+  return 0;
+}
 
 bool parse(int argc, char** argv, Settings& out) {
   for (int i = 1; i < argc; ++i) {
@@ -111,6 +120,7 @@ int main(int argc, char** argv) {
 #ifdef SALON_HAS_DESKTOP
   std::unique_ptr<Drawn> drawn;
   if (settings.frontend) {
+    salon::desktop::returnBigBuffersToTheSystem();  // as the game does
     drawn = std::make_unique<Drawn>(session.engine(), settings.drawEvery);
     if (!drawn->open()) return 1;
     draw = [&](engine::Engine& e) { drawn->afterFrame(e); };
@@ -131,10 +141,10 @@ int main(int argc, char** argv) {
     if (scene != "mainScene") return;
     const size_t kept = session.logLines().end() - session.logLines().begin() + session.adLines().end() -
                         session.adLines().begin();
-    titles.push_back({e.now(), testing_support::memoryNow(), kept});
+    titles.push_back({e.now(), testing_support::memoryNow(), anonymousResidentMB(), kept});
     const Title& t = titles.back();
-    std::printf("soak: title %4zu  t=%8.1f s  rss %7.2f MB  heap %7.2f MB  kept lines %zu\n", titles.size(), t.time,
-                t.memory.rssMB, t.memory.heapMB, t.keptLines);
+    std::printf("soak: title %4zu  t=%8.1f s  rss %7.2f MB (anonymous %7.2f)  heap %7.2f MB  kept lines %zu\n",
+                titles.size(), t.time, t.memory.rssMB, t.anonymousMB, t.memory.heapMB, t.keptLines);
     std::fflush(stdout);
   };
   if (player.run() != 0) {

@@ -9,6 +9,9 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   goal_min_NAME (the counter NAME, at least). Benchmarks without one are listed as they are.
 - The headless visit (tests/scenarios/visit_full.txt) as a whole process: its speed
   against the game time it covers, and its peak memory.
+- The long soak (bench/visit_soak): the shipped visit 200 times headless and 20 times
+  with the offscreen front end drawing, and how much the resident memory grew after
+  the first visit.
 - The desktop front end in a window on a virtual display (Xvfb, unless DISPLAY is set):
   from process start to the first presented frame of the title, the frame time while
   painting the fifth nail at 1200x800 with the other four decorated, and peak memory of
@@ -35,6 +38,7 @@ HEADLESS_MB_GOAL = 64
 TITLE_MS_GOAL = 250
 PAINT_FRAME_MS_GOAL = 4
 DESKTOP_MB_GOAL = 150
+SOAK_GROWTH_MB_GOAL = 2       # resident memory after the first visit of a soak, at most
 
 
 def log(*a):
@@ -173,6 +177,21 @@ def headless_visit(program, table, game_seconds, runs):
     table.at_least("headless visit, whole process: times real time", game_seconds / wall, HEADLESS_X_GOAL, "")
     table.info("headless visit, whole process: wall time", wall * 1000, "ms")
     table.at_most("headless visit: peak memory", max(peaks), HEADLESS_MB_GOAL, "MB")
+
+
+def soak(build, table, quick):
+    soaks = [("headless", 20 if quick else 200, []),
+             ("front end", 3 if quick else 20, ["--frontend", "--draw-every", "60"])]
+    for name, visits, extra in soaks:
+        log(f"soak: {visits} visits, {name}")
+        r = subprocess.run([str(build / "bench" / "visit_soak"), "--visits", str(visits), *extra],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=3600)
+        if r.returncode != 0:
+            sys.exit(f"the {name} soak failed:\n{r.stderr}")
+        m = re.search(r"rss grew at most ([0-9.]+) MB, heap at most ([0-9.]+) MB", r.stdout)
+        table.at_most(f"soak, {name}, {visits} visits: resident growth after the first", float(m.group(1)),
+                      SOAK_GROWTH_MB_GOAL, "MB")
+        table.info(f"soak, {name}: heap growth after the first", float(m.group(2)), "MB")
 
 
 # ---------------------------------------------------------------- the desktop front end
@@ -325,6 +344,7 @@ def main():
     visit = counters.get("BM_HeadlessVisit/min_time:2.000/real_time") or next(
         (v for k, v in counters.items() if k.startswith("BM_HeadlessVisit")), None)
     headless_visit(program, table, visit["game_s"] if visit else None, runs)
+    soak(build, table, args.quick)
     desktop(program, table, runs, not args.no_visit)
 
     print(f"\nMachine: {machine()}; load average before {load0}, after {load()}")

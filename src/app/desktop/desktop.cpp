@@ -5,10 +5,6 @@
 #include <optional>
 #include <string>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "app/desktop/autoplay.h"
 #include "app/desktop/frontend.h"
 #include "app/desktop/modes.h"
@@ -91,12 +87,8 @@ std::chrono::steady_clock::time_point processStart() { return kProcessStart; }
 }  // namespace salon::desktop
 
 int runDesktop(const salon::app::Options& options) {
-#ifdef __GLIBC__
-  // Pictures are made in large buffers, on worker threads too: those go back to the system
-  // when freed instead of staying in a thread's arena (tens of MB at a zoomed hand).
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
   using namespace salon::desktop;
+  returnBigBuffersToTheSystem();
   using salon::app::printProblem;
   const Mode mode = modeOf(options);
 

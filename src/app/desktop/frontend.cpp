@@ -1,5 +1,9 @@
 #include "app/desktop/frontend.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/desktop/screenshot.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -17,6 +21,12 @@ Frontend::~Frontend() {
   texts_.reset();
   sprites_.reset();
   audio_.reset();
+}
+
+void returnBigBuffersToTheSystem() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 bool Frontend::open(const WindowOptions& options, std::string& error) {

@@ -21,6 +21,11 @@ class Engine;
 
 namespace salon::desktop {
 
+// Pictures are made in large buffers, on worker threads too: from this call on, those go
+// back to the system when freed instead of staying in a thread's arena (tens of MB at a
+// zoomed hand). Once, before the first picture is made.
+void returnBigBuffersToTheSystem();
+
 class Frontend {
  public:
   explicit Frontend(engine::Engine& engine) : engine_(engine) {}

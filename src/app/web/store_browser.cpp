@@ -5,13 +5,12 @@
 // store reports it once and keeps the changes in memory for the rest of the visit.
 #include <charconv>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/store_backend.h"
+#include "app/web/store_memory.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ namespace {
 
 const StoreStatus kRefused{StoreTrouble::Failed, "the browser keeps nothing for this page"};
 
-class BrowserBackend final : public StoreBackend {
+class BrowserBackend final : public MemoryBackend {
  public:
   explicit BrowserBackend(std::string prefix) : prefix_(std::move(prefix)) {}
 
@@ -69,30 +68,22 @@ class BrowserBackend final : public StoreBackend {
       const std::string v = value.is_string() ? value.get<std::string>() : std::string();
       int n = 0;
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-      if (!v.empty() && ec == std::errc() && end == v.data() + v.size()) values_[key] = n;  // else locked
+      if (!v.empty() && ec == std::errc() && end == v.data() + v.size()) apply({key, n});  // else locked
     }
     return true;
-  }
-
-  StoreStatus read(const std::string& key, std::optional<int>& value) override {
-    const auto it = values_.find(key);
-    value = it == values_.end() ? std::nullopt : std::optional<int>(it->second);
-    return {};
   }
 
   StoreStatus write(const std::vector<StoreChange>& changes, std::chrono::milliseconds) override {
     for (const StoreChange& c : changes) {
       const std::string key = prefix_ + c.key;
       if (c.value ? !storageWrite(key.c_str(), *c.value) : !storageRemove(key.c_str())) return kRefused;
-      if (c.value) values_[c.key] = *c.value;
-      else values_.erase(c.key);
+      apply(c);
     }
     return {};
   }
 
  private:
   std::string prefix_;
-  std::map<std::string, int, std::less<>> values_;
 };
 
 }  // namespace

@@ -47,7 +47,6 @@ class KeptLines {
     dropBefore(end());
     keeping_ = false;
   }
-  bool keeping() const { return keeping_; }
 
  private:
   std::deque<Line> lines_;

@@ -11,7 +11,8 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   against the game time it covers, and its peak memory.
 - The long soak (bench/visit_soak): the shipped visit 200 times headless and 20 times
   with the offscreen front end drawing, and how much the resident memory grew after
-  the first visit.
+  the first visit (a goal headless; with the front end, where the allocator settles over
+  the first visits, a figure).
 - The desktop front end in a window on a virtual display (Xvfb, unless DISPLAY is set):
   from process start to the first presented frame of the title, the frame time while
   painting the fifth nail at 1200x800 with the other four decorated, and peak memory of
@@ -38,7 +39,7 @@ HEADLESS_MB_GOAL = 64
 TITLE_MS_GOAL = 250
 PAINT_FRAME_MS_GOAL = 4
 DESKTOP_MB_GOAL = 150
-SOAK_GROWTH_MB_GOAL = 2       # resident memory after the first visit of a soak, at most
+SOAK_GROWTH_MB_GOAL = 2       # resident memory after the first visit of the headless soak, at most
 
 
 def log(*a):
@@ -189,8 +190,11 @@ def soak(build, table, quick):
         if r.returncode != 0:
             sys.exit(f"the {name} soak failed:\n{r.stderr}")
         m = re.search(r"rss grew at most ([0-9.]+) MB, heap at most ([0-9.]+) MB", r.stdout)
-        table.at_most(f"soak, {name}, {visits} visits: resident growth after the first", float(m.group(1)),
-                      SOAK_GROWTH_MB_GOAL, "MB")
+        figure = f"soak, {name}, {visits} visits: resident growth after the first"
+        if extra:
+            table.info(figure, float(m.group(1)), "MB")
+        else:
+            table.at_most(figure, float(m.group(1)), SOAK_GROWTH_MB_GOAL, "MB")
         table.info(f"soak, {name}: heap growth after the first", float(m.group(2)), "MB")
 
 

@@ -43,21 +43,14 @@ void AdsManager::onCreate() {
   instance = this;
 }
 
-engine::AdNetworks* AdsManager::networks(const char* operation) {
-  engine::AdNetworks* n = engine().adNetworks();
-  if (!n) engine().log().error(std::string("AdsManager.") + operation + ": the engine has no ad networks");
-  return n;
-}
-
 bool AdsManager::reachable() const { return engine().reachability() != engine::Reachability::None; }
 
 void AdsManager::onStart() {
-  engine::AdNetworks* n = networks("start-up");
-  if (!n) return;
-  n->primary().initialize(DravikAds::app_id);
-  n->video().initialize(DravikAds::tessu_ad_id, false);
+  engine::AdNetworks& n = engine().adNetworks();
+  n.primary().initialize(DravikAds::app_id);
+  n.video().initialize(DravikAds::tessu_ad_id, false);
   Load_Interstitial();
-  rewardBasedVideo = n->primary().rewardedVideo();  // no rewarded video is requested here
+  rewardBasedVideo = n.primary().rewardedVideo();  // no rewarded video is requested here
   Marvo_LoadInterstitial();
   Banner_Default();
 }
@@ -71,46 +64,43 @@ void AdsManager::onDestroy() {
 // ---------------------------------------------------------------- banners
 
 void AdsManager::Banner_Default() {
-  engine::AdNetworks* n = networks("Banner_Default");
-  if (!n) return;
+  engine::AdNetworks& n = engine().adNetworks();
   // A view that was current before is neither hidden nor released (at start-up there is none).
-  bannerView = n->primary().createBanner(DravikAds::banner_id, BannerSize::Standard, BannerPlace::TopLeft);
+  bannerView = n.primary().createBanner(DravikAds::banner_id, BannerSize::Standard, BannerPlace::TopLeft);
   bannerView->load(childDirectedRequest());
   bannerView->hide();  // loaded in the background, kept hidden until a scene asks for a banner
 }
 
-void AdsManager::placeBanner(BannerSize size, BannerPlace place, const char* operation) {
-  engine::AdNetworks* n = networks(operation);
-  if (!n) return;
+void AdsManager::placeBanner(BannerSize size, BannerPlace place) {
+  engine::AdNetworks& n = engine().adNetworks();
   if (bannerView) bannerView->hide();  // then dropped, not destroyed
-  bannerView = n->primary().createBanner(DravikAds::banner_id, size, place);
+  bannerView = n.primary().createBanner(DravikAds::banner_id, size, place);
   bannerView->load(childDirectedRequest());  // the network shows it once loaded
 }
 
-void AdsManager::Banner_Top_Smart() { placeBanner(BannerSize::Smart, BannerPlace::Top, "Banner_Top_Smart"); }
-void AdsManager::Banner_Bottom_Smart() { placeBanner(BannerSize::Smart, BannerPlace::Bottom, "Banner_Bottom_Smart"); }
-void AdsManager::Banner_Top_Left() { placeBanner(BannerSize::Standard, BannerPlace::TopLeft, "Banner_Top_Left"); }
-void AdsManager::Banner_Top_Center() { placeBanner(BannerSize::Standard, BannerPlace::Top, "Banner_Top_Center"); }
-void AdsManager::Banner_Top_Right() { placeBanner(BannerSize::Standard, BannerPlace::TopRight, "Banner_Top_Right"); }
+void AdsManager::Banner_Top_Smart() { placeBanner(BannerSize::Smart, BannerPlace::Top); }
+void AdsManager::Banner_Bottom_Smart() { placeBanner(BannerSize::Smart, BannerPlace::Bottom); }
+void AdsManager::Banner_Top_Left() { placeBanner(BannerSize::Standard, BannerPlace::TopLeft); }
+void AdsManager::Banner_Top_Center() { placeBanner(BannerSize::Standard, BannerPlace::Top); }
+void AdsManager::Banner_Top_Right() { placeBanner(BannerSize::Standard, BannerPlace::TopRight); }
 void AdsManager::Banner_Bottom_Left() {
-  placeBanner(BannerSize::Standard, BannerPlace::BottomLeft, "Banner_Bottom_Left");
+  placeBanner(BannerSize::Standard, BannerPlace::BottomLeft);
 }
 void AdsManager::Banner_Bottom_Center() {
-  placeBanner(BannerSize::Standard, BannerPlace::Bottom, "Banner_Bottom_Center");
+  placeBanner(BannerSize::Standard, BannerPlace::Bottom);
 }
 void AdsManager::Banner_Bottom_Right() {
-  placeBanner(BannerSize::Standard, BannerPlace::BottomRight, "Banner_Bottom_Right");
+  placeBanner(BannerSize::Standard, BannerPlace::BottomRight);
 }
 
 void AdsManager::Hide_Banner() {
   if (bannerView) bannerView->hide();  // the view stays current
 }
 
-void AdsManager::marvoBanner(BannerEdge edge, const char* operation) {
-  engine::AdNetworks* n = networks(operation);
-  if (!n) return;
+void AdsManager::marvoBanner(BannerEdge edge) {
+  engine::AdNetworks& n = engine().adNetworks();
   if (adView) adView->dispose();
-  adView = n->secondary().createBanner(DravikAds::marvo_banner_id);
+  adView = n.secondary().createBanner(DravikAds::marvo_banner_id);
   adView->registerWith(object());
   adView->onLoaded = [this, edge] {
     engine().log().info("Banner loaded.");
@@ -124,10 +114,10 @@ void AdsManager::marvoBanner(BannerEdge edge, const char* operation) {
   adView->load();
 }
 
-void AdsManager::Marvo_Banner_Top() { marvoBanner(BannerEdge::Top, "Marvo_Banner_Top"); }
-void AdsManager::Marvo_Banner_Bottom() { marvoBanner(BannerEdge::Bottom, "Marvo_Banner_Bottom"); }
-void AdsManager::ShowMediationBanner_Top() { marvoBanner(BannerEdge::Top, "ShowMediationBanner_Top"); }
-void AdsManager::ShowMediationBanner_Bottom() { marvoBanner(BannerEdge::Bottom, "ShowMediationBanner_Bottom"); }
+void AdsManager::Marvo_Banner_Top() { marvoBanner(BannerEdge::Top); }
+void AdsManager::Marvo_Banner_Bottom() { marvoBanner(BannerEdge::Bottom); }
+void AdsManager::ShowMediationBanner_Top() { marvoBanner(BannerEdge::Top); }
+void AdsManager::ShowMediationBanner_Bottom() { marvoBanner(BannerEdge::Bottom); }
 
 void AdsManager::Hide_Marvo_Banner() {
   if (adView) adView->dispose();  // adView keeps the reference
@@ -136,10 +126,9 @@ void AdsManager::Hide_Marvo_Banner() {
 // ---------------------------------------------------------------- interstitials
 
 void AdsManager::Load_Interstitial() {
-  engine::AdNetworks* n = networks("Load_Interstitial");
-  if (!n) return;
+  engine::AdNetworks& n = engine().adNetworks();
   // The previous one, if any, is dropped without being destroyed.
-  interstitial = n->primary().createInterstitial(DravikAds::interstatial_id);
+  interstitial = n.primary().createInterstitial(DravikAds::interstatial_id);
   interstitial->OnAdLoaded.add([this](const Sender& s, const Args& a) { HandleOnAdLoaded(s, a); }, this);
   interstitial->OnAdFailedToLoad.add(
       [this](const Sender& s, const engine::AdFailedToLoadEventArgs& a) { HandleOnAdFailedToLoad(s, a); }, this);
@@ -172,9 +161,8 @@ void AdsManager::Show_Kelno_Interstatial() {
 }
 
 void AdsManager::Marvo_LoadInterstitial() {
-  engine::AdNetworks* n = networks("Marvo_LoadInterstitial");
-  if (!n) return;
-  interstitialAd = n->secondary().createInterstitial(DravikAds::marvo_interstatial_id);
+  engine::AdNetworks& n = engine().adNetworks();
+  interstitialAd = n.secondary().createInterstitial(DravikAds::marvo_interstatial_id);
   interstitialAd->registerWith(object());
   // The closed handler disposes the interstitial it belongs to, even after a newer one
   // has become current; a weak reference, so that the ad does not keep itself alive.
@@ -211,14 +199,14 @@ void AdsManager::Marvo_ShowInterstitial() {
 }
 
 void AdsManager::Show_Tessu_Video_Ad() {
-  engine::AdNetworks* n = networks("Show_Tessu_Video_Ad");
-  if (n && n->video().isReady(placementId)) ShowAdWhenReady();
+  engine::AdNetworks& n = engine().adNetworks();
+  if (n.video().isReady(placementId)) ShowAdWhenReady();
 }
 
 void AdsManager::ShowAdWhenReady() {
-  engine::AdNetworks* n = networks("ShowAdWhenReady");
-  if (!n || !n->video().isReady(placementId)) return;
-  auto content = n->video().placementContent(placementId);
+  engine::AdNetworks& n = engine().adNetworks();
+  if (!n.video().isReady(placementId)) return;
+  auto content = n.video().placementContent(placementId);
   if (!content || !content->isShowableAd()) return;
   content->show();  // no callbacks; the result is not looked at
 }

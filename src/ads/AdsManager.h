@@ -97,10 +97,8 @@ class AdsManager : public engine::Component {
 
  private:
   void ShowAdWhenReady();
-  // The engine's networks; null, after an error line, when there are none.
-  engine::AdNetworks* networks(const char* operation);
-  void placeBanner(engine::BannerSize size, engine::BannerPlace place, const char* operation);
-  void marvoBanner(engine::BannerEdge edge, const char* operation);
+  void placeBanner(engine::BannerSize size, engine::BannerPlace place);
+  void marvoBanner(engine::BannerEdge edge);
   bool reachable() const;
 
   // The manager's subscriptions on the rewarded-video object (each handler at most once).

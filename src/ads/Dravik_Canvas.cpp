@@ -30,8 +30,7 @@ void Dravik_Canvas::onStart() {
 
 void Dravik_Canvas::onFrame() {
   if (!myButton) return;
-  engine::AdNetworks* n = engine().adNetworks();
-  myButton->interactable = n && n->video().isReady(placementId);
+  myButton->interactable = engine().adNetworks().video().isReady(placementId);
   if (engine::Image* img = iconImage()) img->sprite = myButton->interactable ? videoIconSprite : lockIcon;
 }
 

@@ -27,8 +27,7 @@ void Dravik_Rewaded_vieo_pixo_final::onStart() {
 
 void Dravik_Rewaded_vieo_pixo_final::onFrame() {
   if (!myBoxCollider) return;
-  engine::AdNetworks* n = engine().adNetworks();
-  adAvailable = n && n->video().isReady(placementId);
+  adAvailable = engine().adNetworks().video().isReady(placementId);
   if (adAvailable) {
     if (engine::SpriteRenderer* r = iconRenderer()) r->sprite = videoIconSprite;
     if (itemRenderer) itemRenderer->color = engine::Color::white(1);

@@ -11,12 +11,6 @@
 
 namespace salon {
 
-engine::AdNetworks* Dravik_Rewarded_Canvas::networks(const char* operation) {
-  engine::AdNetworks* n = engine().adNetworks();
-  if (!n) engine().log().error(std::string("Dravik_Rewarded_Canvas.") + operation + ": the engine has no ad networks");
-  return n;
-}
-
 bool Dravik_Rewarded_Canvas::reachable() const { return engine().reachability() != engine::Reachability::None; }
 
 void Dravik_Rewarded_Canvas::onStart() {
@@ -25,9 +19,8 @@ void Dravik_Rewarded_Canvas::onStart() {
 }
 
 void Dravik_Rewarded_Canvas::Initialize_Things() {
-  engine::AdNetworks* n = networks("Initialize_Things");
-  if (!n) return;
-  rewardBasedVideo = n->primary().rewardedVideo();
+  engine::AdNetworks& n = engine().adNetworks();
+  rewardBasedVideo = n.primary().rewardedVideo();
   auto& v = *rewardBasedVideo;
   *subscriptions_ = {
       v.OnAdLoaded.add([this](const Sender& s, const Args& a) { HandleRewardBasedVideoLoaded(s, a); }, this),
@@ -60,10 +53,9 @@ void Dravik_Rewarded_Canvas::RequestRewardBasedVideo() {
 }
 
 void Dravik_Rewarded_Canvas::Load_Marvo_RewardedVideo() {
-  engine::AdNetworks* n = networks("Load_Marvo_RewardedVideo");
-  if (!n) return;
+  engine::AdNetworks& n = engine().adNetworks();
   // The previous one, if any, is dropped without being disposed.
-  rewardedVideoAd = n->secondary().createRewardedVideo(DravikAds::marvo_rewarded_id);
+  rewardedVideoAd = n.secondary().createRewardedVideo(DravikAds::marvo_rewarded_id);
   rewardedVideoAd->registerWith(object());
   std::weak_ptr<engine::SecondaryRewardedVideo> self = rewardedVideoAd;
   rewardedVideoAd->onLoaded = [this] {
@@ -95,7 +87,7 @@ void Dravik_Rewarded_Canvas::Show_Marvo_RewardedVideo() {
 
 bool Dravik_Rewarded_Canvas::is_Video_Loaded() {
   if (rewardBasedVideo && rewardBasedVideo->isLoaded()) return true;
-  if (engine::AdNetworks* n = engine().adNetworks(); n && n->video().isReady(placementId)) return true;
+  if (engine().adNetworks().video().isReady(placementId)) return true;
   return isLoaded;
 }
 
@@ -126,15 +118,14 @@ void Dravik_Rewarded_Canvas::Show_Mediation_Rewarded_Ad() {
     rewardBasedVideo->show();  // the next request follows the reward event
     return;
   }
-  if (engine::AdNetworks* n = engine().adNetworks(); n && n->video().isReady(placementId)) start(WaitForAd());
+  if (engine().adNetworks().video().isReady(placementId)) start(WaitForAd());
 }
 
 engine::TimedSequence Dravik_Rewarded_Canvas::WaitForAd() {
   while (true) {
-    engine::AdNetworks* n = engine().adNetworks();
-    if (!n) co_return;
-    if (n->video().isReady(placementId)) {
-      auto content = n->video().placementContent(placementId);
+    engine::AdNetworks& n = engine().adNetworks();
+    if (n.video().isReady(placementId)) {
+      auto content = n.video().placementContent(placementId);
       if (content && content->isShowableAd()) {
         engine::Ref<Dravik_Rewarded_Canvas> self(this);
         content->show([self](engine::ShowResult r) {

@@ -54,7 +54,6 @@ class Dravik_Rewarded_Canvas : public engine::Component {
   void RequestRewardBasedVideo();
   engine::TimedSequence WaitForAd();
   void AdFinished(engine::ShowResult result);
-  engine::AdNetworks* networks(const char* operation);
   bool reachable() const;
 
   std::shared_ptr<engine::PrimaryRewardedVideo> rewardBasedVideo;

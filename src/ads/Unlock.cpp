@@ -41,10 +41,8 @@ bool storedUnlock(engine::Engine& engine, const std::string& key) {
 
 void showUnlockVideo(engine::Engine& engine, const std::string& placement, const std::string& key,
                      std::function<void()> unlockItem) {
-  engine::AdNetworks* networks = engine.adNetworks();
-  if (!networks) return;
   // The engine outlives the result: its networks deliver only while they exist.
-  networks->video().show(placement, [&engine, key, unlockItem = std::move(unlockItem)](engine::ShowResult r) {
+  engine.adNetworks().video().show(placement, [&engine, key, unlockItem = std::move(unlockItem)](engine::ShowResult r) {
     if (!unlocks(engine, r)) return;
     engine.store().setInt(key, 1);
     unlockItem();

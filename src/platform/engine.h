@@ -113,7 +113,7 @@ class Engine : public Clock {
   // Takes part in every frame, after the services added before it; a destroyed one drops out.
   void addFrameService(FrameService& service);
   // The engine's own offline test networks (src/platform/ads); their viewer is a frame service.
-  AdNetworks* adNetworks() const { return testAds_.get(); }
+  AdNetworks& adNetworks() const { return *testAds_; }
 
  private:
   void performPendingLoad();

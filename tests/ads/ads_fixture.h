@@ -45,7 +45,7 @@ class AdsTest : public ::testing::Test {
     sink_ = ads().addTraceSink([this](const engine::AdTraceLine& l) { trace.push_back(l); });
   }
 
-  engine::AdNetworks& ads() { return *e.adNetworks(); }
+  engine::AdNetworks& ads() { return e.adNetworks(); }
   engine::AdViewer& viewer() { return ads().viewer(); }
   // The script's `ads close`: there must be an ad to close.
   void closeAd() {

@@ -489,8 +489,8 @@ TEST_F(NetworkTest, AnAdObjectOutlivingItsNetworksIsHarmless) {
   std::shared_ptr<engine::SecondaryBannerView> keptView;
   {
     engine::Engine other(engine::EngineConfig{data.path()});
-    kept = other.adNetworks()->primary().createInterstitial("i");
-    keptView = other.adNetworks()->secondary().createBanner("b");
+    kept = other.adNetworks().primary().createInterstitial("i");
+    keptView = other.adNetworks().secondary().createBanner("b");
     kept->load({});
   }
   kept->load({});

@@ -209,9 +209,9 @@ TEST_F(CanvasTest, TheComponentsOwnFailureHandlerRetriesOnlyWhileReachable) {
     testing_support::TempData d;
     engine::Engine eng(engine::EngineConfig{d.path()});
     eng.setReachability(reach);
-    eng.adNetworks()->setFill(AdNetworkId::Primary, false);
+    eng.adNetworks().setFill(AdNetworkId::Primary, false);
     int loads = 0;
-    eng.adNetworks()->addTraceSink([&](const engine::AdTraceLine& l) {
+    eng.adNetworks().addTraceSink([&](const engine::AdTraceLine& l) {
       loads += l.text == "primary rewarded video \"rewarded-A\": load, child-directed";
     });
     engine::Object& o = eng.create("btn");

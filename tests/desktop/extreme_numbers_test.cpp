@@ -121,13 +121,13 @@ const std::vector<Case>& cases() {
          EXPECT_EQ(playing, 1);
        }},
       {"a video ad of a length of 1e300 in the window", [](Offscreen& w) {
-         engine::AdNetworks& ads = *w.engine.adNetworks();
+         engine::AdNetworks& ads = w.engine.adNetworks();
          ASSERT_EQ(salon::app::runAdWords(ads, {"video", "length", "1e300"}), "");
          ads.viewer().setMode(engine::ViewerMode::Player);
          ads.video().setReady("video", true);
          ads.video().show("video");
        },
-       [](Offscreen& w, const Shot&) { EXPECT_NE(w.engine.adNetworks()->viewer().fullScreen(), nullptr); }},
+       [](Offscreen& w, const Shot&) { EXPECT_NE(w.engine.adNetworks().viewer().fullScreen(), nullptr); }},
   };
   return all;
 }

@@ -39,8 +39,8 @@ class AdFacadeTest : public FlowTest {
   }
   // Frames until the full-screen ad on screen, if any, has gone (the viewer closes it).
   void untilNoFullScreenAd() {
-    for (int i = 0; i < 600 && e.adNetworks()->viewer().fullScreen(); ++i) e.step(kFrame);
-    ASSERT_FALSE(e.adNetworks()->viewer().fullScreen());
+    for (int i = 0; i < 600 && e.adNetworks().viewer().fullScreen(); ++i) e.step(kFrame);
+    ASSERT_FALSE(e.adNetworks().viewer().fullScreen());
   }
 
   static std::vector<std::string> publishedIds() {
@@ -153,8 +153,8 @@ TEST_F(AdFacadeTest, SecondAdObjectGoesAtOnceButItsAndroidIdsArePublished) {
   requests.lines.clear();
   DravikAds::instance->Show_Interstatial();
   EXPECT_EQ(requests.lines, Journal{"primary interstitial: show"});
-  ASSERT_TRUE(e.adNetworks()->viewer().fullScreen());
-  EXPECT_EQ(e.adNetworks()->viewer().fullScreen()->sender.unit, "first-AndroidInterstatialID");
+  ASSERT_TRUE(e.adNetworks().viewer().fullScreen());
+  EXPECT_EQ(e.adNetworks().viewer().fullScreen()->sender.unit, "first-AndroidInterstatialID");
 }
 
 TEST_F(AdFacadeTest, AdObjectSurvivesSceneLoadsAndTheSameSceneAgainBringsNoSecond) {

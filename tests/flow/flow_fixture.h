@@ -30,7 +30,7 @@ using testing_support::kFrame;
 // The networks' answers (events) and the viewer's actions are left out.
 class AdRequests {
  public:
-  explicit AdRequests(engine::Engine& e) : ads_(*e.adNetworks()) {
+  explicit AdRequests(engine::Engine& e) : ads_(e.adNetworks()) {
     sink_ = ads_.addTraceSink([this](const engine::AdTraceLine& l) { note(l.text); });
   }
   ~AdRequests() { ads_.removeTraceSink(sink_); }

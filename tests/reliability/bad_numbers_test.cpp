@@ -92,14 +92,12 @@ Snapshot snapshot(engine::Engine& e) {
       if (auto* sound = dynamic_cast<engine::AudioSource*>(&c)) s[base + "plays"] = std::to_string(sound->playCount());
     }
   });
-  if (engine::AdNetworks* ads = e.adNetworks()) {
-    std::string banners;
-    for (const auto& b : ads->viewer().banners())
-      banners += b.sender.label() + " at " + text(glm::vec3(b.center, 0)) + " size " + text(glm::vec3(b.size, 0)) + "; ";
-    s["ads banners"] = banners;
-    const engine::FullScreenAd* ad = ads->viewer().fullScreen();
-    s["ads full screen"] = ad ? ad->sender.label() : "";
-  }
+  std::string banners;
+  for (const auto& b : e.adNetworks().viewer().banners())
+    banners += b.sender.label() + " at " + text(glm::vec3(b.center, 0)) + " size " + text(glm::vec3(b.size, 0)) + "; ";
+  s["ads banners"] = banners;
+  const engine::FullScreenAd* ad = e.adNetworks().viewer().fullScreen();
+  s["ads full screen"] = ad ? ad->sender.label() : "";
   for (const auto& [owner, describe] : engine::TypeRegistry::get().allStatics()) {
     const engine::Reflection declared = engine::Reflection::ofStatics(owner);
     for (const auto& f : declared.fields()) s[owner + "." + f.name] = f.ref.codec->toText(f.ref.field);
@@ -149,8 +147,7 @@ class Game {
     e.log().addSink([this](const engine::LogLine& l) {
       log[(l.level == engine::LogLevel::Error ? kErrorMark : "") + l.text]++;
     });
-    if (engine::AdNetworks* ads = e.adNetworks())
-      ads->addTraceSink([this](const engine::AdTraceLine& l) { adTrace[l.text]++; });
+    e.adNetworks().addTraceSink([this](const engine::AdTraceLine& l) { adTrace[l.text]++; });
   }
 
   void run(double seconds) {

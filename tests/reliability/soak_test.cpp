@@ -97,7 +97,7 @@ class Child {
   std::vector<glm::vec2> targets() {
     std::vector<glm::vec2> out;
     auto& dispatch = e_.pointer();
-    if (engine::AdNetworks* ads = e_.adNetworks(); ads && ads->viewer().fullScreen()) {
+    if (e_.adNetworks().viewer().fullScreen()) {
       for (const auto& box : {engine::adlayout::closeButton(), engine::adlayout::skipButton(), engine::adlayout::card()})
         out.push_back(dispatch.screenFromCanvas(box.center));
       return out;
@@ -164,12 +164,8 @@ class Soak {
       ++errorLines;
       if (errors.size() < 40 || errors.count(l.text)) errors[l.text]++;
     });
-    if (engine::AdNetworks* ads = e.adNetworks()) {
-      const std::string file = e.assets().dataDir() + "/config/ads.json";
-      if (std::ifstream(file)) {
-        EXPECT_EQ(salon::app::loadAdSettingsFile(*ads, file), "");
-      }
-    }
+    const std::string file = e.assets().dataDir() + "/config/ads.json";
+    if (std::ifstream(file)) EXPECT_EQ(salon::app::loadAdSettingsFile(e.adNetworks(), file), "");
   }
 
   static engine::EngineConfig config() {
@@ -188,14 +184,11 @@ class Soak {
   }
 
   void command(const std::vector<std::string>& words) {
-    if (engine::AdNetworks* ads = e.adNetworks()) {
-      EXPECT_EQ(salon::app::runAdWords(*ads, words), "") << words[0];
-    }
+    EXPECT_EQ(salon::app::runAdWords(e.adNetworks(), words), "") << words[0];
   }
 
   // The test ad networks behave differently every visit.
   void randomiseAds() {
-    if (!e.adNetworks()) return;
     for (const char* net : {"primary", "secondary", "video"}) {
       command({net, "fill", chance(0.8) ? "on" : "off"});
       command({net, "latency", seconds(0, 2)});
@@ -213,8 +206,8 @@ class Soak {
 
   // A full-screen ad the simulated viewer leaves alone is dealt with by the driver.
   void lookAfterFullScreenAd() {
-    engine::AdNetworks* ads = e.adNetworks();
-    if (!ads || !ads->viewer().fullScreen()) {
+    engine::AdNetworks& ads = e.adNetworks();
+    if (!ads.viewer().fullScreen()) {
       adSince = -1;
       return;
     }
@@ -224,7 +217,7 @@ class Soak {
       adPatience = real(0.5, 6);
     }
     if (e.now() - adSince < adPatience) return;
-    const engine::FullScreenAd& ad = *ads->viewer().fullScreen();
+    const engine::FullScreenAd& ad = *ads.viewer().fullScreen();
     const int pick = uniform(0, 9);
     std::vector<std::string> words{"close"};
     if (ad.isVideo() && pick < 3) words = {"skip"};
@@ -233,7 +226,7 @@ class Soak {
     else if (pick == 5 && ad.sender.network == "primary" && ad.look == engine::FullScreenAd::Look::RewardedVideo)
       words = {"reward", "coins", "10"};
     command(words);
-    if (words[0] == "click" && ads->viewer().fullScreen()) command({"close"});
+    if (words[0] == "click" && ads.viewer().fullScreen()) command({"close"});
     adSince = -1;
   }
 
@@ -369,9 +362,8 @@ TEST(Soak, TwoHundredVisitsKeepObjectsAndMemoryFlat) {
   for (const auto& [scene, n] : soak.sceneEntries) std::printf(" %s %d", scene.c_str(), n);
   std::printf("\n");
   for (const auto& [text, n] : soak.errors) std::printf("soak: error line x%d: %s\n", n, text.c_str());
-  if (engine::AdNetworks* ads = soak.e.adNetworks())
-    std::printf("soak: primary banner views the network still holds: %zu; links opened: %zu\n",
-                ads->primary().banners().size(), soak.e.links().opened().size());
+  std::printf("soak: primary banner views the network still holds: %zu; links opened: %zu\n",
+              soak.e.adNetworks().primary().banners().size(), soak.e.links().opened().size());
 
   // Every visit went through the whole road.
   for (size_t i = 1; i < s.size(); ++i) {

@@ -36,9 +36,7 @@ std::array<glm::vec2, 4> corners(const Box& b, const Projection& proj) {
 void AdsDrawer::draw(engine::Engine& engine, glm::vec2 viewSize) {
   banners_ = 0;
   fullScreen_ = false;
-  engine::AdNetworks* networks = engine.adNetworks();
-  if (!networks) return;
-  const engine::AdViewer* ads = &networks->viewer();
+  const engine::AdViewer* ads = &engine.adNetworks().viewer();
   const Projection proj = Projection::canvas(viewSize);
   auto rect = [&](const Box& b, Tint t) { painter_.quad(cache_.white(), corners(b, proj), t); };
   auto picture = [&](const char* name, const Box& b, Tint t = {}) {

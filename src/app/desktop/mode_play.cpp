@@ -25,7 +25,7 @@ int runPlay(app::Session& session, Frontend& frontend, const app::Options& optio
   engine::Engine& engine = session.engine();
   engine.links().setOpener(engine::openWithDesktop);
   // In the window the player closes and skips the test ads.
-  if (engine::AdNetworks* ads = engine.adNetworks()) ads->viewer().setMode(engine::ViewerMode::Player);
+  engine.adNetworks().viewer().setMode(engine::ViewerMode::Player);
   // While the window is minimized or hidden the game is paused, its sounds too, and the
   // loop sleeps instead of drawing for nobody; the time away is not played.
   FrameClock clock(options.dt, kMaxFrameSeconds);

@@ -263,6 +263,16 @@ bool ownerHasField(engine::Engine& e, const std::string& owner, const std::strin
   return lookupField(e, owner, member, l).empty();
 }
 
+// OWNER.FIELD or NAME.PROP: a field when the owner has one of that name (or it is no object
+// property), else the property of an object. Empty, or what is wrong.
+std::string findTarget(engine::Engine& e, const Command& c, FieldLookup& field, engine::Object*& object) {
+  object = nullptr;
+  if (!isObjectProperty(c.member) || ownerHasField(e, c.name, c.member))
+    return lookupField(e, c.name, c.member, field);
+  object = e.world().findAny(c.name);
+  return object ? "" : "unknown object " + quote(c.name);
+}
+
 // expect log and expect ads: the first line since `cursor` that the command names
 // moves the cursor past it. Empty when the expectation holds, else what was seen.
 template <class Line>
@@ -456,10 +466,10 @@ bool ScriptPlayer::runExpectLog(const Command& c) {
 }
 
 bool ScriptPlayer::runExpectValue(const Command& c) {
-  const bool field = !isObjectProperty(c.member) || ownerHasField(engine(), c.name, c.member);
-  if (field) {
-    FieldLookup f;
-    if (auto err = lookupField(engine(), c.name, c.member, f); !err.empty()) return error(c, err);
+  FieldLookup f;
+  engine::Object* o = nullptr;
+  if (auto err = findTarget(engine(), c, f, o); !err.empty()) return error(c, err);
+  if (!o) {
     const std::string seen = f.field->codec->toText(f.field->field);
     bool same = false;
     if (auto err = fieldMatches(*f.field->codec, seen, c.value, same); !err.empty())
@@ -469,8 +479,6 @@ bool ScriptPlayer::runExpectValue(const Command& c) {
     const bool textual = isTextual(*f.field->codec);
     return fail(c, c.target + " " + (textual ? asWord(c.value) : c.value), textual ? asWord(seen) : seen);
   }
-  engine::Object* o = engine().world().findAny(c.name);
-  if (!o) return error(c, "unknown object " + quote(c.name));
   Seen seen;
   if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) return fail(c, c.target + " " + asWord(c.value), missing);
   bool same = false;
@@ -480,26 +488,23 @@ bool ScriptPlayer::runExpectValue(const Command& c) {
 }
 
 bool ScriptPlayer::runPrint(const Command& c) {
+  FieldLookup f;
+  engine::Object* o = nullptr;
+  if (auto err = findTarget(engine(), c, f, o); !err.empty()) return error(c, err);
   std::string value;
-  if (!isObjectProperty(c.member) || ownerHasField(engine(), c.name, c.member)) {
-    FieldLookup f;
-    if (auto err = lookupField(engine(), c.name, c.member, f); !err.empty()) return error(c, err);
+  if (!o) {
     value = f.field->codec->toText(f.field->field);
   } else {
-    engine::Object* o = engine().world().findAny(c.name);
-    if (!o) return error(c, "unknown object " + quote(c.name));
     Seen seen;
-    if (auto missing = readProperty(*o, c.member, seen); !missing.empty()) value = "(" + missing + ")";
-    else value = seen.kind == Seen::Kind::Text ? seen.text : seen.show();
+    const std::string missing = readProperty(*o, c.member, seen);
+    value = !missing.empty() ? "(" + missing + ")" : seen.kind == Seen::Kind::Text ? seen.text : seen.show();
   }
   session_.print(stamp(engine().now()) + " print: " + c.target + " = " + value);
   return true;
 }
 
 bool ScriptPlayer::runAds(const Command& c) {
-  engine::AdNetworks* ads = engine().adNetworks();
-  if (!ads) return error(c, "the engine has no ad networks");
-  if (auto err = runAdWords(*ads, c.words); !err.empty()) return error(c, err);
+  if (auto err = runAdWords(engine().adNetworks(), c.words); !err.empty()) return error(c, err);
   return true;
 }
 

@@ -45,7 +45,7 @@ Session::Session(const Options& options) : options_(options) {
   config.logSink = [this](const engine::LogLine& line) { onLog(line); };
   engine_ = std::make_unique<engine::Engine>(config);
   for (const std::string& dir : options_.sceneDirs) engine_->assets().addSceneDir(dir);
-  if (engine::AdNetworks* ads = engine_->adNetworks()) setUpAdNetworks(*ads);
+  setUpAdNetworks(engine_->adNetworks());
 }
 
 void Session::setUpAdNetworks(engine::AdNetworks& ads) {

@@ -150,7 +150,7 @@ class WebGame {
   // In the page, as in the window, the player closes and skips the test ads (a script
   // keeps the runner's viewer until it ends).
   void playerViewsAds() {
-    if (engine::AdNetworks* ads = session_.engine().adNetworks()) ads->viewer().setMode(engine::ViewerMode::Player);
+    session_.engine().adNetworks().viewer().setMode(engine::ViewerMode::Player);
   }
 
   // The player takes over where the script left the game.

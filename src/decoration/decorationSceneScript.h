@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "flow/PointingHint.h"
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -16,7 +17,7 @@
 
 namespace salon {
 
-class decorationSceneScript : public engine::Component {
+class decorationSceneScript : public engine::Component, public HintSource {
  public:
   // Editor-set configuration and run state, in declared order.
   engine::Ref<engine::AudioSource> screenShotSound;
@@ -84,6 +85,8 @@ class decorationSceneScript : public engine::Component {
   void onStart() override;
   void onFrame() override;
   void describe(engine::Describer& d) override;
+  // The pointing hand's gesture for the stage at hand (decorationSceneScript_hint.cpp).
+  std::optional<Gesture> hint() override;
 
   // Nail selection and zoom.
   void nailSelectedFun(int nailNumber);

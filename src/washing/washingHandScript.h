@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/PointingHint.h"
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/render.h"
@@ -13,7 +14,7 @@
 
 namespace salon {
 
-class washingHandScript : public engine::Component {
+class washingHandScript : public engine::Component, public HintSource {
  public:
   // Editor-set, in declared order.
   engine::Ref<engine::Object> washingHand;
@@ -50,6 +51,8 @@ class washingHandScript : public engine::Component {
   void onCreate() override;
   void onStart() override;
   void describe(engine::Describer& d) override;
+  // The gesture of the tool in hand (washingHandScript_hint.cpp); a button's step is its glow's.
+  std::optional<Gesture> hint() override;
 
  private:
   // Button operations; each runs as a sequence.

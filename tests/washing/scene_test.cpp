@@ -2,6 +2,7 @@
 // half where each one is looked up, the tagged spots, the starting states, the cutter's
 // stations on the nails, and contact boxes that make rubbing work.
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 #include "washing_fixture.h"
@@ -185,7 +186,6 @@ TEST_F(SceneFile, TheCuttersJawsLandOnTheNailTipsAtEveryStation) {
 
 TEST_F(SceneFile, ToolsTouchWithSmallTriggersDrawnAboveTheSpots) {
   const int spotOrder = any("spot_1").get<SpriteRenderer>()->order;
-  auto* nail = any("spot_3").get<BoxCollider>();
   for (const char* tool : {"spirit_cotton", "shinner", "soap"}) {
     Object& o = any(tool);
     auto* box = o.get<BoxCollider>();
@@ -193,11 +193,21 @@ TEST_F(SceneFile, ToolsTouchWithSmallTriggersDrawnAboveTheSpots) {
     EXPECT_TRUE(box->isTrigger) << tool;
     EXPECT_GT(o.get<SpriteRenderer>()->order, spotOrder) << tool << " must take the press over a nail";
   }
-  // A rub has to leave a nail to enter it again: the pad and the shiner are about a nail wide.
+  // A rub has to leave a nail to enter it again. A child rubs back and forth a finger's
+  // width (+-40 px, +-0.5 at 80 px a unit): at both ends of such a stroke over a nail's
+  // middle the tool has left the spot, and a stroke 0.3 off the middle still reaches it.
+  constexpr float kFingerStroke = 0.5f, kOffTheMiddle = 0.3f;
   for (const char* tool : {"spirit_cotton", "shinner"}) {
-    const glm::vec2 size = any(tool).get<BoxCollider>()->size;
-    EXPECT_LE(size.x, 2 * nail->size.x) << tool;
-    EXPECT_LE(size.y, 2 * nail->size.y) << tool;
+    const glm::vec2 half = any(tool).get<BoxCollider>()->size * 0.5f;
+    for (const char* spot : {"spot_1", "spot_2", "spot_3", "spot_4", "spot_5"}) {
+      const auto corners = any(spot).get<BoxCollider>()->worldCorners();
+      const glm::vec2 middle = (corners[0] + corners[2]) * 0.5f;
+      glm::vec2 reach(0);
+      for (glm::vec2 c : corners) reach = glm::max(reach, glm::abs(c - middle));
+      EXPECT_LT(half.x + reach.x, kFingerStroke) << tool << " on " << spot;
+      EXPECT_LT(half.y + reach.y, kFingerStroke) << tool << " on " << spot;
+      EXPECT_GE(std::min(half.x + reach.x, half.y + reach.y), kOffTheMiddle) << tool << " on " << spot;
+    }
   }
 }
 

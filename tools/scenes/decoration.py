@@ -20,6 +20,7 @@ import pathlib
 import sys
 
 import ads_scene_parts as ads
+from cues import pointing_hint, press_cue
 from generated import write_or_check
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -251,6 +252,13 @@ def world_button(id_, sprite_name, position, scale, size=1.2, enabled=True, on_c
                components=[renderer(sprite_name, (size, size), 100), collider((size, size)), button])
 
 
+def cue_buttons(buttons):
+    """Each round button shows whether a press on it answers; the polish and next buttons,
+    the way on, glow while they do."""
+    for b in buttons:
+        press_cue(b, glow=b["id"] in ("thickBtnBtn", "nextBtn"))
+
+
 def particles(id_, position, look, **settings):
     c = {"type": "ParticleSystem", "look": look}
     c.update(settings)
@@ -391,6 +399,8 @@ def build():
                      on_click="screenShotBtnFun"),
     ]
 
+    cue_buttons(buttons)
+
     pattern_button = (1.16 * 0.85, 0.88 * 0.85)
     panels = [
         panel("colorsPanel", art("tab_colours"),
@@ -433,6 +443,7 @@ def build():
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),
+        pointing_hint("controller", 20),
     ]
     return {"objects": objects}
 

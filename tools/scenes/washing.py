@@ -16,6 +16,7 @@ import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from cues import pointing_hint, press_cue  # noqa: E402
 from generated import write_or_check  # noqa: E402
 from washing_layout import *  # noqa: E402,F401,F403  (the scene's geometry)
 
@@ -29,7 +30,7 @@ TRAY_AT = (-6.55, 0.1)    # slots 0.95, 2.5 and 4.05 below the tray's top edge
 TRAY_SLOTS = [TRAY_AT[1] + 2.6 - d for d in (0.95, 2.5, 4.05)]
 
 ORDER = {
-    "background": -100, "hand": 0, "nail": 1, "polish": 2, "dirt": 3, "foam": 4, "tray": 5, "button": 6,
+    "background": -100, "hand": 0, "nail": 1, "polish": 2, "dirt": 3, "foam": 4, "tray": 5, "glow": 6, "button": 7,
     "cutter": 20, "cotton": 21, "soaked": 22, "remover": 23, "shiner": 24, "soap": 25, "shower": 26,
     "dryer": 27, "next": 30, "cupboard": 60, "loading": 500,
 }
@@ -116,15 +117,22 @@ def hand_with_nails(prefix, name, extra_children=()):
 
 
 def tool_button(id, name, slot, picture, operation, argument, enabled):
-    return obj(id, name, (TRAY_AT[0], TRAY_SLOTS[slot]),
-               [sprite(picture, (1.3, 1.3), "button"), box((1.3, 1.3)), button(operation, argument, enabled)])
+    """A step of the tray's row: dimmed until its turn, glowing on it, ticked once done."""
+    return press_cue(obj(id, name, (TRAY_AT[0], TRAY_SLOTS[slot]),
+                         [sprite(picture, (1.3, 1.3), "button"), box((1.3, 1.3)), button(operation, argument, enabled)]),
+                     done=True, glow_order=ORDER["glow"])
+
+
+def next_button(id, operation):
+    return press_cue(obj(id, id, (OFF_RIGHT, NEXT_AT_Y),
+                         [sprite("common/btn_next", (1.2, 1.2), "next"), box((1.2, 1.2)), button(operation)]))
 
 
 def cleaning_half():
     spots = []
     for k, (finger, x, y, rot, size) in enumerate(NAILS):
         spots.append(obj(f"spot{k + 1}", f"spot_{k + 1}", (x, y),
-                         [sprite(f"hands/old_polish_{finger}", size, "polish", alpha=1), box(size)],
+                         [sprite(f"hands/old_polish_{finger}", size, "polish", alpha=1), box(SPOT_COLLIDER)],
                          tag="polishSpots", rotation=rot))
     hand = hand_with_nails("cleaningHand", "cleaningHand", spots)
     sparkles = [obj(f"raiser{k}", "raiserParticles" + (f" ({k})" if k else ""), nail_world(k),
@@ -151,7 +159,7 @@ def cleaning_half():
         obj("spiritParticles", "spiritParticles", (0.45, 3.95),
             [particles("drop", (1, 0.55, 0.75, 1), loop=True, rate=30, lifetime=0.5, speed=1.2, size=0.16,
                        area=0.05, direction=250, spread=25, gravity=4)]),
-        obj("nailCutterHandle", "nailCutterHandle", (OFF_RIGHT, CUTTER_FIRST[1]),
+        press_cue(obj("nailCutterHandle", "nailCutterHandle", (OFF_RIGHT, CUTTER_FIRST[1]),
             [sprite("washing/nail_cutter_closed", (3, 3), "cutter"), box((2.2, 2.2)),
              button("nailCutterBtn")], [
                 obj("starParticles", "starParticles", cutter_jaws,
@@ -159,13 +167,12 @@ def cleaning_half():
                 obj("nailParticels", "nailParticels", cutter_jaws,
                     [particles("sparkle", (1, 1, 1, 1), rate=70, duration=0.2, lifetime=0.4, speed=2, size=0.15,
                                area=0.1)]),
-            ]),
+            ]), glow_side=3.0),
         obj("shinner", "shinner", (OFF_RIGHT + 0.4, SHINER_AT[1]),
             [sprite("washing/shiner", (1.8, 0.9), "shiner"), box(SHINER_COLLIDER, trigger=True),
              {"type": "colliderScript"}]),
         burst("afterSpirit", "afterSpirit_P", (HAND_AT[0] + 2.2, HAND_AT[1]), area=2.0, size=0.4),
-        obj("nextBtn", "nextBtn", (OFF_RIGHT, NEXT_AT_Y),
-            [sprite("common/btn_next", (1.2, 1.2), "next"), box((1.2, 1.2)), button("goToNextScene")]),
+        next_button("nextBtn", "goToNextScene"),
     ])
 
 
@@ -212,8 +219,7 @@ def washing_half():
             ]),
         burst("afterDryer", "afterDryer_P", (HAND_AT[0] + 0.8, HAND_AT[1]), area=2.8, size=0.45,
               color=(1, 0.8, 0.95, 1)),
-        obj("nextBtnScene", "nextBtnScene", (OFF_RIGHT, NEXT_AT_Y),
-            [sprite("common/btn_next", (1.2, 1.2), "next"), box((1.2, 1.2)), button("goToNext")]),
+        next_button("nextBtnScene", "goToNext"),
     ], active=False)
 
 
@@ -304,6 +310,8 @@ def scene():
         # Tools come out of and go back into the cupboard on the right edge.
         obj("cupboard", "cupboard", (7.05, 0), [sprite("washing-extra/cupboard", (0.9, 10), "cupboard")]),
         loading_screen(),
+        # Over everything, the loading screen too (nothing is to be done while it is up).
+        pointing_hint("controller", 50),
     ]}
 
 

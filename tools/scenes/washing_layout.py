@@ -41,7 +41,11 @@ FOAM_SPOTS = 68          # exactly the soap's and the shower's threshold: every 
 FOAM_COLLIDER = 0.55     # about the foam blob's core: the soap has to pass over a spot to foam it
 SOAP_COLLIDER = (1.5, 1.0)   # the whole bar
 COTTON_COLLIDER = (0.6, 0.6)
-SHINER_COLLIDER = (0.6, 0.4)
+SHINER_COLLIDER = (0.6, 0.6)
+# A nail's spot (what the cotton and the shiner enter) is a small box at its middle: with a
+# tool's box it spans 0.8, so a child's back-and-forth of a finger's width (+-40 px, +-0.5)
+# leaves and enters it again on every stroke, and a stroke up to 0.4 off still counts.
+SPOT_COLLIDER = (0.2, 0.2)
 
 # Where the tools rest once they have slid in (x from the tool sequences; y is ours).
 COTTON_AT = (0.15, 3.3)
@@ -62,10 +66,10 @@ def nail_world(k):
     return (HAND_AT[0] + x, HAND_AT[1] + y)
 
 
-def nail_box(k):
-    _, _, _, rot, size = NAILS[k]
+def spot_box(k):
+    _, _, _, rot, _ = NAILS[k]
     x, y = nail_world(k)
-    return (x, y, size[0], size[1], rot)
+    return (x, y, SPOT_COLLIDER[0], SPOT_COLLIDER[1], rot)
 
 
 # ---------------------------------------------------------------- overlap model
@@ -305,7 +309,7 @@ def soap_plan(positions, entries_needed=5):
 # ---------------------------------------------------------------- rubbing the nails
 
 def nail_targets():
-    return {k: nail_box(k) for k in range(5)}
+    return {k: spot_box(k) for k in range(5)}
 
 
 OFF_DIRECTIONS = [(0.95, 0.0), (0.9, 0.35), (0.9, -0.35), (0.0, 0.8), (0.0, -0.8), (-0.9, 0.0)]
@@ -325,8 +329,8 @@ def rub_plan(tool_size, start, order, rubs=10, seconds=0.1, lane_x=4.7):
         for ax, ay in AIMS:
             cx, cy = nx + ax, ny + ay
             box = (cx, cy, tool_size[0], tool_size[1], 0.0)
-            if overlap(box, nail_box(k), -MARGIN) and not any(
-                    overlap(box, nail_box(j), MARGIN) for j in range(5) if j != k):
+            if overlap(box, spot_box(k), -MARGIN) and not any(
+                    overlap(box, spot_box(j), MARGIN) for j in range(5) if j != k):
                 break
         else:
             raise ValueError(f"no aim on nail {k + 1} that misses the others")
@@ -348,7 +352,7 @@ def rub_plan(tool_size, start, order, rubs=10, seconds=0.1, lane_x=4.7):
 
 def _clear_of_others(size, at, k):
     box = (at[0], at[1], size[0], size[1], 0.0)
-    return not any(overlap(box, nail_box(j), MARGIN) for j in range(5))
+    return not any(overlap(box, spot_box(j), MARGIN) for j in range(5))
 
 
 def _travel(route, to, lane_x):

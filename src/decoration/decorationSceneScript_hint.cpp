@@ -1,0 +1,65 @@
+// The pointing hand's gesture: a nail to choose in the hand view, then on the nail at work
+// a colour to pick and the nail to brush, and an item of each stage's panel; a stage with
+// its choice made leaves the hand to the glowing next button.
+#include "decoration/decorationSceneScript.h"
+#include "flow/GameManager.h"
+#include "platform/collider.h"
+#include "platform/ui.h"
+
+namespace salon {
+
+namespace {
+
+bool answers(const engine::Object& o) {
+  const auto* button = o.get<engine::SpriteButton>();
+  const auto* box = o.get<engine::BoxCollider>();
+  return o.activeInHierarchy() && button && button->enabled() && box && box->enabled();
+}
+
+// The panel is up (past half-way from closed to open).
+bool panelUp(engine::Engine& e, const char* name) {
+  const engine::Object* panel = e.find(name);
+  return panel && panel->transform().localPosition().y >
+                      (decorationSceneScript::kPanelOpenY + decorationSceneScript::kPanelClosedY) / 2;
+}
+
+// The panel's first button that answers a press.
+engine::Object* firstChoice(engine::Engine& e, const char* name) {
+  const engine::Object* panel = e.find(name);
+  if (!panel) return nullptr;
+  for (const auto& child : panel->children())
+    if (const auto* b = child->get<engine::Button>(); b && b->interactable && child->activeInHierarchy())
+      return child.get();
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Gesture> decorationSceneScript::hint() {
+  engine::Engine& e = engine();
+  if (!nailAtWork_) {
+    for (auto& nail : nailButtons)
+      if (nail && answers(*nail)) return Gesture{Gesture::Kind::tap, nail.get()};
+    return std::nullopt;
+  }
+  if (iterationNumber == 0 && panelUp(e, kColoursPanel)) {
+    if (!GameManager::Instance().paintingFlag) {
+      if (engine::Object* colour = firstChoice(e, kColoursPanel)) return Gesture{Gesture::Kind::tap, colour};
+      return std::nullopt;
+    }
+    const engine::Object* plate =
+        *nailAtWork_ >= 1 && *nailAtWork_ <= static_cast<int>(nails_WITH_Mask.size())
+            ? nails_WITH_Mask[static_cast<size_t>(*nailAtWork_ - 1)].get()
+            : nullptr;
+    if (plate) return Gesture{Gesture::Kind::rub, nullptr, glm::vec2(plate->transform().position()), 0.5f};
+    return std::nullopt;
+  }
+  if (iterationNumber >= 1 && iterationNumber <= kItemKindCount && !isDone) {
+    const char* panel = kItemKinds[iterationNumber - 1].panel;
+    if (panelUp(e, panel))
+      if (engine::Object* item = firstChoice(e, panel)) return Gesture{Gesture::Kind::tap, item};
+  }
+  return std::nullopt;
+}
+
+}  // namespace salon

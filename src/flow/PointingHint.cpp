@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "flow/PressCue.h"
 #include "platform/camera.h"
@@ -64,14 +65,16 @@ void PointingHint::describe(Describer& d) {
   Component::describe(d);
   d.field("source", source)
       .field("waitSeconds", waitSeconds)
-      .field("handRight", handRight)
-      .field("handLeft", handLeft)
+      .field("hands", hands)
       .field("showing", showing)
       .field("pointsAt", pointsAt);
 }
 
 void PointingHint::onCreate() {
   idleSince_ = engine().now();
+  if (hands.size() != kPoses)
+    engine().log().error("PointingHint: hands has " + std::to_string(hands.size()) + " entries, not " +
+                         std::to_string(kPoses) + ": no hand is shown");
   hide();
 }
 
@@ -104,7 +107,7 @@ void PointingHint::onFrame() {
   const double now = engine().now();
   if (in.pointerDown || in.pointerHeld) idleSince_ = now;
   Image* image = object().get<Image>();
-  if (!image || now - idleSince_ < waitSeconds) return hide();
+  if (!image || hands.size() != kPoses || now - idleSince_ < waitSeconds) return hide();
   const std::optional<Gesture> g = currentGesture();
   if (!sameGesture(g, gesture_)) {
     gesture_ = g;
@@ -120,10 +123,10 @@ void PointingHint::onFrame() {
   float alpha = 1;
   const double t = std::fmod(now - gestureSince_, cycleSeconds(*gesture_));
   const glm::vec2 tip = tipAt(*gesture_, *placement_, t, alpha);
-  const auto body = bodyAt(tip, placement_->left);
+  const auto body = bodyAt(tip, placement_->pose);
   // The canvas is the view (x -7.5..7.5, y -5..5) and the picture's rectangle is centred.
   object().transform().setPosition({(body[0] + body[1]) * 0.5f, 0});
-  image->sprite = placement_->left ? handLeft : handRight;
+  image->sprite = hands[placement_->pose];
   image->color.a = alpha;
   image->raycastTarget = false;
   image->setEnabled(true);
@@ -157,31 +160,33 @@ glm::vec2 PointingHint::pictureSize() const {
   return image ? image->size * glm::vec2(transform().localScale()) : glm::vec2(1);
 }
 
-std::array<glm::vec2, 2> PointingHint::bodyAt(glm::vec2 tip, bool left) const {
+std::array<glm::vec2, 2> PointingHint::bodyAt(glm::vec2 tip, Pose pose) const {
   const glm::vec2 size = pictureSize();
-  const glm::vec2 tipFromCentre = (left ? glm::vec2(-kTipRight.x, kTipRight.y) : kTipRight) * size;
-  const glm::vec2 centre = tip - tipFromCentre;
+  const glm::vec2 mirror(pose == upLeft || pose == downLeft ? -1 : 1, pose == downRight || pose == downLeft ? -1 : 1);
+  const glm::vec2 centre = tip - kTipRight * mirror * size;
   return {centre - size * 0.5f, centre + size * 0.5f};
 }
 
-// Right of the path, left of it, then (taps) under the button: the first side on which no
-// pose of the whole gesture hides a press.
+// Beside the button, under it, then above it pointing down (taps); on the tool pointing up,
+// then down (tools): the first place in which no pose of the whole gesture hides a press.
 std::optional<PointingHint::Placement> PointingHint::place(const Gesture& g) const {
   glm::vec2 centre, half;
   if (!startBox(g, centre, half)) return std::nullopt;
-  std::vector<Placement> sides;
+  std::vector<Placement> places;
   if (g.kind == Gesture::Kind::tap) {
-    // The picture reaches past its fingertip: a little above, more sideways.
+    // The picture reaches past its fingertip: a little along the finger, more sideways.
     const glm::vec2 past = (glm::vec2(0.5f) - glm::abs(kTipRight)) * pictureSize() + kClearance;
-    sides = {{false, {half.x + past.x, 0}}, {true, {-half.x - past.x, 0}}, {false, {0, -half.y - past.y}}};
+    const glm::vec2 side(half.x + past.x, 0), under(0, half.y + past.y);
+    places = {{upRight, side},     {upLeft, -side},    {upRight, -under},  {downRight, under},
+              {downLeft, under},   {downRight, side},  {downLeft, -side}};
   } else {
-    sides = {{false, {}}, {true, {}}};
+    places = {{upRight, {}}, {upLeft, {}}, {downRight, {}}, {downLeft, {}}};
   }
-  for (const Placement& p : sides) {
+  for (const Placement& p : places) {
     bool clear = true;
     for (double t = 0; clear && t < cycleSeconds(g); t += 0.05) {
       float alpha = 0;
-      clear = !hidesAPress(bodyAt(tipAt(g, p, t, alpha), p.left));
+      clear = !hidesAPress(bodyAt(tipAt(g, p, t, alpha), p.pose));
     }
     if (clear) return p;
   }

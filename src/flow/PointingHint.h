@@ -40,14 +40,17 @@ class PointingHint : public engine::Component {
  public:
   engine::Ref<engine::Object> source;  // the object of the scene's controller
   float waitSeconds = 4;               // without a touch before the hand shows
-  // The hand with its body right of the fingertip, and the one with it on the left.
-  engine::Sprite handRight, handLeft;
+  // The hand four ways, in Pose order: pointing up with its body right of the fingertip,
+  // up with it on the left, then the same two pointing down.
+  std::vector<engine::Sprite> hands;
   // What the hand shows now: "none", "tap", "rub" or "hold" (read by scenarios).
   std::string showing = "none";
   std::string pointsAt;  // the name of what the gesture starts on ("" for the finger alone)
 
-  // Where the fingertip sits in the picture, from its centre, in units of its size.
+  // Where the fingertip sits in the picture pointing up with its body on the right, from
+  // its centre, in units of its size; the other pictures are this one mirrored.
   static constexpr glm::vec2 kTipRight{-0.35f, 0.48f};
+  enum Pose { upRight, upLeft, downRight, downLeft, kPoses };
   // Between a tapped button's box and the picture's edge nearest it.
   static constexpr float kClearance = 0.04f;
   static constexpr float kTapTravel = 0.22f;    // the tap's approach
@@ -63,7 +66,7 @@ class PointingHint : public engine::Component {
 
  private:
   struct Placement {
-    bool left = false;  // the body left of the fingertip
+    Pose pose = upRight;
     glm::vec2 tipShift{0};  // taps: from the button's centre to the fingertip at rest (canvas)
   };
   std::optional<Gesture> currentGesture();
@@ -72,7 +75,7 @@ class PointingHint : public engine::Component {
   double cycleSeconds(const Gesture& g) const;
   std::optional<Placement> place(const Gesture& g) const;
   // The hand's rectangle (canvas: min, max) with its fingertip at `tip`.
-  std::array<glm::vec2, 2> bodyAt(glm::vec2 tip, bool left) const;
+  std::array<glm::vec2, 2> bodyAt(glm::vec2 tip, Pose pose) const;
   bool hidesAPress(const std::array<glm::vec2, 2>& body) const;
   glm::vec2 toCanvas(glm::vec2 world) const;
   glm::vec2 pictureSize() const;

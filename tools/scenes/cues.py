@@ -10,13 +10,14 @@ pointing hand; shared by washing.py and decoration.py.
 
 GLOW = "common/glow"
 DONE_TICK = "common/done_tick"
-HANDS = ("common/pointing_hand_right", "common/pointing_hand_left")
+HANDS = ["common/pointing_hand_right", "common/pointing_hand_left", "common/pointing_hand_down_right",
+         "common/pointing_hand_down_left"]
 HINT_SIZE = (1.6, 2.0)
 HINT_WAIT = 4.0
 
 
-def _child(id_, position, components, active=True):
-    o = {"id": id_, "name": id_}
+def _child(id_, position, components, active=True, name=None):
+    o = {"id": id_, "name": name or id_}
     if not active:
         o["active"] = False
     o["position"] = [position[0], position[1], 0]
@@ -36,18 +37,17 @@ def press_cue(button, glow=True, done=False, glow_side=None, glow_order=None):
     cue = {"type": "PressCue"}
     children = list(button.get("children", []))
     if glow:
-        glow_id = button["id"] + "Glow"
         side = glow_side or round(max(w, h) * 1.7, 4)
-        children.append(_child(glow_id, (0, 0), [
-            {"type": "SpriteRenderer", "sprite": GLOW, "size": [side, side],
-             "order": order - 1 if glow_order is None else glow_order}], active=False))
-        cue["glow"] = {"ref": glow_id}
+        glow_picture = {"type": "SpriteRenderer", "sprite": GLOW, "size": [side, side],
+                        "order": order - 1 if glow_order is None else glow_order}
+        children.append(_child(button["id"] + "Glow", (0, 0), [glow_picture], active=False,
+                               name=button["name"] + "Glow"))
+        cue["glow"] = {"ref": button["id"] + "Glow"}
     if done:
-        done_id = button["id"] + "Done"
-        children.append(_child(done_id, (round(w * 0.34, 4), round(h * 0.34, 4)), [
-            {"type": "SpriteRenderer", "sprite": DONE_TICK, "size": [round(w * 0.42, 4)] * 2, "order": order + 1}],
-            active=False))
-        cue["doneMark"] = {"ref": done_id}
+        tick = {"type": "SpriteRenderer", "sprite": DONE_TICK, "size": [round(w * 0.42, 4)] * 2, "order": order + 1}
+        children.append(_child(button["id"] + "Done", (round(w * 0.34, 4), round(h * 0.34, 4)), [tick], active=False,
+                               name=button["name"] + "Done"))
+        cue["doneMark"] = {"ref": button["id"] + "Done"}
     button["components"] = button["components"] + [cue]
     button["children"] = children
     return button
@@ -55,7 +55,7 @@ def press_cue(button, glow=True, done=False, glow_side=None, glow_order=None):
 
 def pointing_hint(source_id, canvas_order):
     hint = {"type": "PointingHint", "source": {"ref": source_id}, "waitSeconds": HINT_WAIT,
-            "handRight": HANDS[0], "handLeft": HANDS[1]}
+            "hands": HANDS}
     picture = {"type": "Image", "enabled": False, "sprite": HANDS[0], "size": list(HINT_SIZE),
                "raycastTarget": False}
     return _child("hintCanvas", (0, 0), [{"type": "Canvas", "order": canvas_order}], active=True) | {

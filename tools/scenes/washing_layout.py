@@ -43,9 +43,9 @@ SOAP_COLLIDER = (1.5, 1.0)   # the whole bar
 COTTON_COLLIDER = (0.6, 0.6)
 SHINER_COLLIDER = (0.6, 0.6)
 # A nail's spot (what the cotton and the shiner enter) is a small box at its middle: with a
-# tool's box it spans 0.8, so a child's back-and-forth of a finger's width (+-40 px, +-0.5)
-# leaves and enters it again on every stroke, and a stroke up to 0.4 off still counts.
-SPOT_COLLIDER = (0.2, 0.2)
+# tool's box it spans under 0.8, so a child's back-and-forth of a finger's width (+-40 px,
+# +-0.5) leaves and enters it again on every stroke, and a stroke 0.3 off still counts.
+SPOT_COLLIDER = (0.16, 0.16)
 
 # Where the tools rest once they have slid in (x from the tool sequences; y is ours).
 COTTON_AT = (0.15, 3.3)
@@ -346,6 +346,31 @@ def rub_plan(tool_size, start, order, rubs=10, seconds=0.1, lane_x=4.7):
             route.move((cx, cy), seconds, expect=[k])
             entries.append(len(route.moves) - 1)
             route.move(off, seconds)
+        per_nail.append((k, entries))
+    return route, per_nail
+
+
+FINGER_STROKE = 0.5    # half a child's back-and-forth: +-40 px at 80 px a world unit
+FINGER_PASS_SECONDS = 0.2
+BACK_OF_HAND_X = -1.0  # a lane over the back of the hand, left of every nail
+
+
+def finger_rubs(tool_size, start, order, passes=10, seconds=FINGER_PASS_SECONDS):
+    """Rubs each nail of `order` the way a child does: `passes` strokes straight across its
+    middle, FINGER_STROKE either side, each one entering the nail's spot once. Between
+    nails the tool goes back over the back of the hand and comes in level with the next
+    nail. Returns the route and (nail, [entry moves])."""
+    route = Route(tool_size, start, nail_targets())
+    per_nail = []
+    for k in order:
+        nx, ny = nail_world(k)
+        ends = [(nx - FINGER_STROKE, ny), (nx + FINGER_STROKE, ny)]
+        for p in [(BACK_OF_HAND_X, route.at[1]), (BACK_OF_HAND_X, ny), ends[0]]:
+            route.move(p, 0.2)
+        entries = []
+        for i in range(passes):
+            route.move(ends[(i + 1) % 2], seconds, expect=[k])
+            entries.append(len(route.moves) - 1)
         per_nail.append((k, entries))
     return route, per_nail
 

@@ -557,6 +557,196 @@ def reach():
     return s
 
 
+def finger_rubs(hand):
+    """The remover's and the shiner's steps rubbed the way a child rubs: back and forth
+    across each nail's middle, a finger's width either side."""
+    s = Script([
+        f"Hand {hand}: the soaked pad and the shiner rubbed back and forth across each nail's middle,",
+        f"+-{num(L.FINGER_STROKE)} world units (+-40 px), {num(L.FINGER_PASS_SECONDS)} s a stroke: every stroke enters the",
+        "nail's spot once, so ten strokes (two seconds) clear a nail or empty its shine bar.",
+        "Written by tools/scenes/washing_scenarios.py from the scene's geometry.",
+    ])
+    arrive(s, hand)
+    s.expect("cleaningHand.sprite", L.HANDS[hand - 1])
+    s.say("The remover soaks the pad; it can be taken from 3.7 s.")
+    s.press("nailSpirit", mark="spirit")
+    s.at("spirit", 258)
+    s.down("spirit_cotton")
+    route, per_nail = L.finger_rubs(L.COTTON_COLLIDER, L.COTTON_AT, [0, 1, 2, 3, 4])
+    last = {entries[-1]: k for k, entries in per_nail}
+    for i, (x, y, sec) in enumerate(route.moves):
+        if i in last:
+            s.expect(f"spot_{last[i] + 1}.alpha", num(0.1))
+        s.move(x, y, sec)
+        if i in last:
+            s.expect(f"spot_{last[i] + 1}.alpha", 0)
+    s.say("Every nail is clear: the remover's step is complete and the cutter's button answers.")
+    s.expect("GameManager.selectedTool", 0)
+    s.expect("nailCutter.button", "true")
+    s.up()
+    s.say("The cutter: five presses, one a nail.")
+    s.press("nailCutter", mark="cutter")
+    s.at("cutter", 31)
+    for n in range(5):
+        s.press("nailCutterHandle", mark=f"cut{n}")
+        s.at(f"cut{n}", 126 if n < 4 else 96)
+    s.expect("washingHandScript.cuttedNailCount", 5)
+    s.say("The shiner, the same strokes: each one takes a tenth off the nail's bar.")
+    s.press("shinner_tool", mark="shiner")
+    s.at("shiner", 36)
+    s.down("shinner")
+    route, per_nail = L.finger_rubs(L.SHINER_COLLIDER, L.SHINER_AT, [0, 1, 2, 3, 4])
+    last = {entries[-1]: k for k, entries in per_nail}
+    for i, (x, y, sec) in enumerate(route.moves):
+        if i in last:
+            s.expect(f"{q(BARS[last[i]])}.fill", num(0.1))
+        s.move(x, y, sec)
+        if i in last and last[i] < 4:
+            s.expect(f"{q(BARS[last[i]])}.fill", 0)
+    s.say("The fifth bar emptied the last: the shiner's step is complete and next comes in.")
+    s.expect("afterShower_P.playing", "true")
+    s.expect("shinner_tool.renderer", "true")
+    s.up()
+    s.wait(61)
+    s.expect("nextBtn.x", num(3.77))
+    s.raw('expect nolog ~"handWashingScene:"')
+    return s
+
+
+HINT_WAIT_FRAMES = 240   # the pointing hand's 4 s without a touch
+TOOL_BUTTONS = ["nailSpirit", "nailCutter", "shinner_tool", "soap_tool", "shower_tool", "dryer_tool"]
+
+
+def hint_after_wait(s, since, showing, points_at):
+    """Nothing until 4 s after the frame `since` (the last touch), then the hand."""
+    s.at(since, HINT_WAIT_FRAMES - 2)
+    s.expect("pointingHint.renderer", "false")
+    s.at(since, HINT_WAIT_FRAMES + 2)
+    s.expect("pointingHint.renderer", "true")
+    s.expect("PointingHint.showing", showing)
+    s.expect("PointingHint.pointsAt", q(points_at) if points_at else '""')
+    s.wait(30)
+    s.expect("pointingHint.alpha", 1)
+
+
+def tool_row(s, current, done):
+    """The tray's buttons: done ones dimmed and ticked, the current one glowing, the rest dimmed."""
+    for name in TOOL_BUTTONS:
+        if name == current:
+            s.expect(f"{name}.alpha", 1)
+            s.expect(f"{name}Glow.active", "true")
+        elif name in done:
+            s.expect(f"{name}.alpha", 0.5)
+            s.expect(f"{name}Done.active", "true")
+        elif s.half_of(name) == s.half:
+            s.expect(f"{name}.alpha", 0.5)
+            s.expect(f"{name}Glow.active", "false")
+            s.expect(f"{name}Done.active", "false")
+
+
+def hints():
+    """The pointing hand on every step of the washing scene, and the tray's buttons."""
+    s = Script([
+        "The pointing hand and the tool buttons through the whole washing scene. At every step",
+        "the hand shows after 4 s without a touch (not a frame before) and goes at the first",
+        "touch; the step's button glows while it answers, the others are dimmed, done ones ticked.",
+        "Written by tools/scenes/washing_scenarios.py.",
+    ])
+    s.half = "cleaning"
+    s.half_of = lambda name: "cleaning" if name in TOOL_BUTTONS[:3] else "washing"
+    arrive(s, 3)
+    s.mark("arrived")
+    s.say("The remover's button is the one that answers: it glows; the hand taps it.")
+    tool_row(s, "nailSpirit", [])
+    hint_after_wait(s, "arrived", "tap", "nailSpirit")
+    s.shot("hint_tap_remover")
+    s.press("nailSpirit", mark="spirit")
+    s.expect("pointingHint.renderer", "false")
+    s.say("The pad can be taken from 3.7 s: the hand drags it over the first nail.")
+    hint_after_wait(s, "spirit", "rub", "spirit_cotton")
+    s.shot("hint_rub_pad")
+    tool_row(s, None, ["nailSpirit"])
+    s.down("spirit_cotton", mark="rubbing")
+    s.expect("pointingHint.renderer", "false")
+    route, _ = L.finger_rubs(L.COTTON_COLLIDER, L.COTTON_AT, [0, 1, 2, 3, 4])
+    for x, y, sec in route.moves:
+        s.move(x, y, sec)
+    s.expect("pointingHint.renderer", "false")
+    s.up()
+    s.mark("rubbed")
+    s.say("The cutter's button answers now.")
+    tool_row(s, "nailCutter", ["nailSpirit"])
+    hint_after_wait(s, "rubbed", "tap", "nailCutter")
+    s.press("nailCutter", mark="cutter")
+    s.say("The cutter stands over the thumb: the hand taps it; it glows between cuts.")
+    hint_after_wait(s, "cutter", "tap", "nailCutterHandle")
+    s.shot("hint_tap_cutter")
+    for n in range(5):
+        s.press("nailCutterHandle", mark=f"cut{n}")
+        s.expect("nailCutterHandle.alpha", 0.5)
+        s.at(f"cut{n}", 126 if n < 4 else 96)
+    tool_row(s, "shinner_tool", ["nailSpirit", "nailCutter"])
+    hint_after_wait(s, "cut4", "tap", "shinner_tool")
+    s.press("shinner_tool", mark="shiner")
+    hint_after_wait(s, "shiner", "rub", "shinner")
+    s.shot("hint_rub_shiner")
+    s.down("shinner")
+    route, _ = L.finger_rubs(L.SHINER_COLLIDER, L.SHINER_AT, [0, 1, 2, 3, 4])
+    for x, y, sec in route.moves:
+        s.move(x, y, sec)
+    s.up()
+    s.mark("shone")
+    s.say("All three done; the next button has come in and glows.")
+    tool_row(s, None, ["nailSpirit", "nailCutter", "shinner_tool"])
+    s.expect("nextBtnGlow.active", "true")
+    hint_after_wait(s, "shone", "tap", "nextBtn")
+    s.shot("washing_buttons_done")
+    s.press("nextBtn", mark="switch")
+    s.half = "washing"
+    s.say("Behind the loading screen nothing answers; then the soap's button does.")
+    s.at("switch", 200)
+    s.expect("pointingHint.renderer", "false")
+    s.at("switch", 230)
+    tool_row(s, "soap_tool", [])
+    hint_after_wait(s, "switch", "tap", "soap_tool")
+    s.press("soap_tool", mark="soap")
+    s.say("The soap can be taken from 0.7 s: the hand scrubs the hand with it.")
+    hint_after_wait(s, "soap", "rub", "soap")
+    s.shot("hint_scrub_soap")
+    s.down("soap")
+    route, _ = L.soap_plan(L.foam_positions())
+    for x, y, sec in route.moves:
+        s.move(x, y, sec)
+    s.up()
+    s.mark("soaped")
+    tool_row(s, "shower_tool", ["soap_tool"])
+    hint_after_wait(s, "soaped", "tap", "shower_tool")
+    s.press("shower_tool", mark="shower")
+    hint_after_wait(s, "shower", "rub", "shower")
+    s.shot("hint_rinse_shower")
+    s.down("shower")
+    s.move(L.SHOWER_AT[0] - 2, L.SHOWER_AT[1] - 2, 1.0)
+    s.move(L.SHOWER_AT[0] - 0.5, L.SHOWER_AT[1] - 1, 1.2)
+    s.up()
+    s.mark("rinsed")
+    tool_row(s, "dryer_tool", ["soap_tool", "shower_tool"])
+    hint_after_wait(s, "rinsed", "tap", "dryer_tool")
+    s.press("dryer_tool", mark="dryer")
+    s.say("The dryer: the hand brings it to the hand and holds it there.")
+    hint_after_wait(s, "dryer", "hold", "dryer")
+    s.shot("hint_hold_dryer")
+    s.down("dryer", mark="drying")
+    s.move(L.DRYER_AT[0] - 2, L.DRYER_AT[1] + 0.5, 0.5)
+    s.at("drying", 190)
+    s.up()
+    s.mark("dried")
+    s.wait(60)
+    s.expect("nextBtnScene.x", num(3.77))
+    hint_after_wait(s, "dried", "tap", "nextBtnScene")
+    s.raw('expect nolog ~"handWashingScene:"')
+    return s
+
+
 def write_shots(script, folder):
     """Screenshot scripts for the window front end: the road up to each shot point."""
     folder = pathlib.Path(folder)
@@ -569,10 +759,12 @@ def write_shots(script, folder):
 
 def main():
     if "--shots" in sys.argv:
-        for script in (road(), reach()):
+        for script in (road(), reach(), hints()):
             write_shots(script, sys.argv[sys.argv.index("--shots") + 1])
         return 0
     scripts = {"washing_road.txt": road(), "washing_arrival.txt": arrival(), "washing_tools_in_reach.txt": reach()}
+    scripts["washing_hints.txt"] = hints()
+    scripts.update({f"washing_finger_rubs_hand{hand}.txt": finger_rubs(hand) for hand in range(1, len(L.HANDS) + 1)})
     return write_or_check({OUT / name: script.text() for name, script in scripts.items()}, "washing_scenarios.py")
 
 

@@ -87,6 +87,11 @@ class decorationSceneScript : public engine::Component, public HintSource {
   void describe(engine::Describer& d) override;
   // The pointing hand's gesture for the stage at hand (decorationSceneScript_hint.cpp).
   std::optional<Gesture> hint() override;
+  // How many of the nail at work's stages (the colour, then each kind of item) are behind
+  // it; none while no nail is at work.
+  std::optional<int> stagesLeftBehind() const {
+    return nailAtWork_ ? std::optional<int>(iterationNumber) : std::nullopt;
+  }
 
   // Nail selection and zoom.
   void nailSelectedFun(int nailNumber);

@@ -259,6 +259,21 @@ def cue_buttons(buttons):
         press_cue(b, glow=b["id"] in ("thickBtnBtn", "nextBtn"))
 
 
+STAGES = 1 + 6          # the colour, then each kind of item
+STAGE_MARKS_AT = (6.65, 1.6)   # a column above the next button, under the zoom buttons
+STAGE_MARK_STEP = 0.36
+
+
+def stage_marks():
+    """One mark per stage of the nail at work, filled as each is left behind (StageMarks)."""
+    x, top = STAGE_MARKS_AT
+    marks = [obj(f"stageMark_{k + 1}", position=(x, top - k * STAGE_MARK_STEP), active=False,
+                 components=[renderer(sprite("common/stage_mark"), (0.3, 0.3), 100)]) for k in range(STAGES)]
+    return obj("stageMarks", components=[{
+        "type": "StageMarks", "marks": [ref(m["id"]) for m in marks],
+        "toCome": sprite("common/stage_mark"), "done": sprite("common/stage_mark_done")}], children=marks)
+
+
 def particles(id_, position, look, **settings):
     c = {"type": "ParticleSystem", "look": look}
     c.update(settings)
@@ -443,6 +458,7 @@ def build():
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),
+        stage_marks(),
         pointing_hint("controller", 20),
     ]
     return {"objects": objects}

@@ -557,6 +557,20 @@ def reach():
     return s
 
 
+def rub_each_nail(s, tool_size, start, left_on, emptied=range(5)):
+    """Rubs every nail a finger's width back and forth; `left_on(k)` names what nail k's
+    last stroke takes from 0.1 to 0 (checked to reach 0 on the nails of `emptied`)."""
+    route, per_nail = L.finger_rubs(tool_size, start, [0, 1, 2, 3, 4])
+    last = {entries[-1]: k for k, entries in per_nail}
+    for i, (x, y, sec) in enumerate(route.moves):
+        k = last.get(i)
+        if k is not None:
+            s.expect(left_on(k), num(0.1))
+        s.move(x, y, sec)
+        if k in emptied:
+            s.expect(left_on(k), 0)
+
+
 def finger_rubs(hand):
     """The remover's and the shiner's steps rubbed the way a child rubs: back and forth
     across each nail's middle, a finger's width either side."""
@@ -572,14 +586,7 @@ def finger_rubs(hand):
     s.press("nailSpirit", mark="spirit")
     s.at("spirit", 258)
     s.down("spirit_cotton")
-    route, per_nail = L.finger_rubs(L.COTTON_COLLIDER, L.COTTON_AT, [0, 1, 2, 3, 4])
-    last = {entries[-1]: k for k, entries in per_nail}
-    for i, (x, y, sec) in enumerate(route.moves):
-        if i in last:
-            s.expect(f"spot_{last[i] + 1}.alpha", num(0.1))
-        s.move(x, y, sec)
-        if i in last:
-            s.expect(f"spot_{last[i] + 1}.alpha", 0)
+    rub_each_nail(s, L.COTTON_COLLIDER, L.COTTON_AT, lambda k: f"spot_{k + 1}.alpha")
     s.say("Every nail is clear: the remover's step is complete and the cutter's button answers.")
     s.expect("GameManager.selectedTool", 0)
     s.expect("nailCutter.button", "true")
@@ -595,14 +602,8 @@ def finger_rubs(hand):
     s.press("shinner_tool", mark="shiner")
     s.at("shiner", 36)
     s.down("shinner")
-    route, per_nail = L.finger_rubs(L.SHINER_COLLIDER, L.SHINER_AT, [0, 1, 2, 3, 4])
-    last = {entries[-1]: k for k, entries in per_nail}
-    for i, (x, y, sec) in enumerate(route.moves):
-        if i in last:
-            s.expect(f"{q(BARS[last[i]])}.fill", num(0.1))
-        s.move(x, y, sec)
-        if i in last and last[i] < 4:
-            s.expect(f"{q(BARS[last[i]])}.fill", 0)
+    # The last bar is refilled (and hidden) as it empties.
+    rub_each_nail(s, L.SHINER_COLLIDER, L.SHINER_AT, lambda k: f"{q(BARS[k])}.fill", emptied=range(4))
     s.say("The fifth bar emptied the last: the shiner's step is complete and next comes in.")
     s.expect("afterShower_P.playing", "true")
     s.expect("shinner_tool.renderer", "true")

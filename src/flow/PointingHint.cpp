@@ -96,7 +96,8 @@ std::optional<Gesture> PointingHint::currentGesture() {
     if (!cue->glow || !cue->isActiveAndEnabled() || !cue->answers()) continue;
     glm::vec2 centre, half;
     Gesture tap{Gesture::Kind::tap, &cue->object()};
-    if (startBox(tap, centre, half) && std::abs(centre.x) < 7.5f && std::abs(centre.y) < 5 && half.x > 0.05f)
+    if (startBox(tap, centre, half) && std::abs(centre.x) < kCanvasHalf.x && std::abs(centre.y) < kCanvasHalf.y &&
+        half.x > 0.05f)
       return tap;
   }
   return std::nullopt;
@@ -168,7 +169,8 @@ std::array<glm::vec2, 2> PointingHint::bodyAt(glm::vec2 tip, Pose pose) const {
 }
 
 // Beside the button, under it, then above it pointing down (taps); on the tool pointing up,
-// then down (tools): the first place in which no pose of the whole gesture hides a press.
+// then down (tools): the first place in which every pose of the whole gesture is in view
+// and hides no press.
 std::optional<PointingHint::Placement> PointingHint::place(const Gesture& g) const {
   glm::vec2 centre, half;
   if (!startBox(g, centre, half)) return std::nullopt;
@@ -186,11 +188,17 @@ std::optional<PointingHint::Placement> PointingHint::place(const Gesture& g) con
     bool clear = true;
     for (double t = 0; clear && t < cycleSeconds(g); t += 0.05) {
       float alpha = 0;
-      clear = !hidesAPress(bodyAt(tipAt(g, p, t, alpha), p.pose));
+      const auto body = bodyAt(tipAt(g, p, t, alpha), p.pose);
+      clear = inView(body) && !hidesAPress(body);
     }
     if (clear) return p;
   }
   return std::nullopt;
+}
+
+bool PointingHint::inView(const std::array<glm::vec2, 2>& body) {
+  return body[0].x >= -kCanvasHalf.x && body[1].x <= kCanvasHalf.x && body[0].y >= -kCanvasHalf.y &&
+         body[1].y <= kCanvasHalf.y;
 }
 
 bool PointingHint::hidesAPress(const std::array<glm::vec2, 2>& body) const {

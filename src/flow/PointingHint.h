@@ -59,6 +59,7 @@ class PointingHint : public engine::Component {
   static constexpr double kWorkSeconds = 2.0;    // rubbing or holding
   static constexpr double kStrokeSeconds = 0.5;  // one stroke and back
   static constexpr double kFadeSeconds = 0.25;
+  static constexpr glm::vec2 kCanvasHalf{7.5f, 5};  // the canvas is the view
 
   void onCreate() override;
   void onFrame() override;
@@ -77,6 +78,7 @@ class PointingHint : public engine::Component {
   // The hand's rectangle (canvas: min, max) with its fingertip at `tip`.
   std::array<glm::vec2, 2> bodyAt(glm::vec2 tip, Pose pose) const;
   bool hidesAPress(const std::array<glm::vec2, 2>& body) const;
+  static bool inView(const std::array<glm::vec2, 2>& body);
   glm::vec2 toCanvas(glm::vec2 world) const;
   glm::vec2 pictureSize() const;
   // The centre and half size of what a gesture starts on (canvas).

@@ -52,12 +52,14 @@ void PressCue::onFrame() {
 
 void PressCue::show(Look look) {
   look_ = look;
-  if (SpriteRenderer* r = picture(&object())) {
+  SpriteRenderer* r = picture(&object());
+  if (r) {
     r->color = colour_;
     if (look != Look::answers) r->color.a = colour_.a * kDimmedAlpha;
   }
   showObject(glow, look == Look::answers);
-  showObject(doneMark, look == Look::done);
+  // A button put away while its tool is out shows no mark until its picture is back.
+  showObject(doneMark, look == Look::done && r && r->enabled());
 }
 
 // A sine from rest to the top and back: smooth, so nothing flickers.

@@ -23,7 +23,8 @@ class PressCue : public engine::Component {
   // A picture behind the button that swells while the button answers; null: the button
   // never glows (it answers, but is not the way on).
   engine::Ref<engine::Object> glow;
-  // Shown once the button has answered and stopped (a step done); null: no done look.
+  // Shown once the button has answered and stopped (a step done), while its picture is
+  // drawn; null: no done look.
   engine::Ref<engine::Object> doneMark;
 
   static constexpr float kDimmedAlpha = 0.5f;  // of the button's own alpha

@@ -1,6 +1,6 @@
 // The buttons' looks (PressCue) and the pointing hand (PointingHint): dimmed exactly while
 // a press would do nothing, a smooth glow, a done mark only after answering; the hand
-// never hides a press and never shows while the pointer is down.
+// stays in view, never hides a press and never shows while the pointer is down.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -99,6 +99,14 @@ TEST_F(Cue, DoneOnlyAfterItHasAnswered) {
   EXPECT_TRUE(done->activeSelf());
   EXPECT_FALSE(glow->activeSelf());
   EXPECT_FLOAT_EQ(alpha(), 0.8f * PressCue::kDimmedAlpha) << "done takes no press either";
+  // Put away while its tool is out, the button shows no mark until its picture is back.
+  button->get<engine::SpriteRenderer>()->setEnabled(false);
+  e.step(kFrame);
+  EXPECT_EQ(cue.look(), PressCue::Look::done);
+  EXPECT_FALSE(done->activeSelf());
+  button->get<engine::SpriteRenderer>()->setEnabled(true);
+  e.step(kFrame);
+  EXPECT_TRUE(done->activeSelf());
 }
 
 TEST_F(Cue, GlowSwellsSlowlyWithinItsBoundsWithoutJumps) {
@@ -168,7 +176,7 @@ struct HandCase {
 
 class HintOverWholeSteps : public ::testing::TestWithParam<HandCase> {};
 
-TEST_P(HintOverWholeSteps, NeverHidesAPressNorShowsUnderAFinger) {
+TEST_P(HintOverWholeSteps, StaysInViewNeverHidesAPressNorShowsUnderAFinger) {
   salon::app::Options o;
   o.dataDir = SALON_DATA_DIR;
   o.store = ":memory:";
@@ -186,6 +194,9 @@ TEST_P(HintOverWholeSteps, NeverHidesAPressNorShowsUnderAFinger) {
     EXPECT_FALSE(image->raycastTarget);
     const glm::vec2 c = image->rectCenter(), h = image->rectSize() * 0.5f;
     const Box hand{c - h, c + h};
+    const Box view{{-7.5f, -5}, {7.5f, 5}};
+    EXPECT_TRUE(hand.lo.x >= view.lo.x && hand.lo.y >= view.lo.y && hand.hi.x <= view.hi.x && hand.hi.y <= view.hi.y)
+        << "the hand leaves the view at " << e.now();
     for (const auto& [name, press] : livePresses(e))
       EXPECT_FALSE(hand.overlaps(press)) << "the hand hides " << name << " at " << e.now();
   };
@@ -198,6 +209,10 @@ TEST_P(HintOverWholeSteps, NeverHidesAPressNorShowsUnderAFinger) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, HintOverWholeSteps,
                          ::testing::Values(HandCase{"washing_hints.txt", {"tap", "rub", "hold"}},
-                                           HandCase{"decoration_hints.txt", {"tap", "rub"}}));
+                                           HandCase{"decoration_hints.txt", {"tap", "rub"}}),
+                         [](const auto& info) {
+                           std::string name = info.param.scenario;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

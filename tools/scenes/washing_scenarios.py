@@ -685,7 +685,7 @@ def hints():
     for n in range(5):
         s.press("nailCutterHandle", mark=f"cut{n}")
         s.expect("nailCutterHandle.alpha", 0.5)
-        s.at(f"cut{n}", 126 if n < 4 else 96)
+        s.at(f"cut{n}", 126 if n < 4 else 97)  # the cutter's button is back at 96, its tick a frame later
     tool_row(s, "shinner_tool", ["nailSpirit", "nailCutter"])
     hint_after_wait(s, "cut4", "tap", "shinner_tool")
     s.press("shinner_tool", mark="shiner")
@@ -733,6 +733,9 @@ def hints():
     tool_row(s, "dryer_tool", ["soap_tool", "shower_tool"])
     hint_after_wait(s, "rinsed", "tap", "dryer_tool")
     s.press("dryer_tool", mark="dryer")
+    s.say("The dryer's button is put away while the dryer is out: no tick on an empty slot.")
+    s.expect("dryer_tool.renderer", "false")
+    s.expect("dryer_toolDone.active", "false")
     s.say("The dryer: the hand brings it to the hand and holds it there.")
     hint_after_wait(s, "dryer", "hold", "dryer")
     s.shot("hint_hold_dryer")

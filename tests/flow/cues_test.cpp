@@ -173,6 +173,7 @@ struct HandCase {
   const char* scenario;
   std::set<std::string> gestures;
 };
+void PrintTo(const HandCase& c, std::ostream* os) { *os << c.scenario; }
 
 class HintOverWholeSteps : public ::testing::TestWithParam<HandCase> {};
 

@@ -12,6 +12,7 @@
 #include "platform/pointer.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "washing/Drag.h"
 
 namespace salon {
 
@@ -51,6 +52,17 @@ bool overlaps(const std::array<glm::vec2, 2>& a, glm::vec2 lo, glm::vec2 hi) {
 bool answers(const SpriteButton& b) {
   const BoxCollider* box = b.object().get<BoxCollider>();
   return b.isActiveAndEnabled() && box && box->enabled();
+}
+
+bool answers(const Button& b);
+
+// A touch that does something: it reached a button that answers, or a tool to take.
+bool useful(const Object* o) {
+  if (!o) return false;
+  if (const auto* b = o->get<SpriteButton>(); b && answers(*b)) return true;
+  if (const auto* b = o->get<Button>(); b && answers(*b)) return true;
+  const auto* tool = o->get<Drag>();
+  return tool && tool->isActiveAndEnabled();
 }
 
 bool answers(const Button& b) {
@@ -106,9 +118,13 @@ std::optional<Gesture> PointingHint::currentGesture() {
 void PointingHint::onFrame() {
   const FrameInput& in = engine().input();
   const double now = engine().now();
-  if (in.pointerDown || in.pointerHeld) idleSince_ = now;
+  // A gesture is useful when its press will reach a button that answers or a tool, as the
+  // scene stands before the press changes it; it keeps the hand away until it ends.
+  if (in.pointerDown) usefulGesture_ = useful(whatAPressReaches(in.pointerScreen));
+  if ((in.pointerDown || in.pointerHeld || in.pointerUp) && usefulGesture_) idleSince_ = now;
   Image* image = object().get<Image>();
-  if (!image || hands.size() != kPoses || now - idleSince_ < waitSeconds) return hide();
+  if (!image || hands.size() != kPoses || in.pointerDown || in.pointerHeld || now - idleSince_ < waitSeconds)
+    return hide();
   const std::optional<Gesture> g = currentGesture();
   if (!sameGesture(g, gesture_)) {
     gesture_ = g;
@@ -218,6 +234,17 @@ bool PointingHint::hidesAPress(const std::array<glm::vec2, 2>& body) const {
     if (overlaps(body, c - s, c + s)) return true;
   }
   return false;
+}
+
+// Pointer dispatch's choice: the topmost UI element that takes the pointer, else the
+// topmost collider.
+Object* PointingHint::whatAPressReaches(glm::vec2 screen) const {
+  PointerDispatch& pointer = engine().pointer();
+  if (pointer.eventSystemActive())
+    if (Image* element = pointer.uiAt(pointer.canvasPoint(screen))) return &element->object();
+  const std::optional<glm::vec3> world = pointer.worldPoint(screen);
+  BoxCollider* hit = world ? pointer.colliderAt(glm::vec2(*world)) : nullptr;
+  return hit ? &hit->object() : nullptr;
 }
 
 glm::vec2 PointingHint::toCanvas(glm::vec2 world) const {

@@ -1,6 +1,6 @@
 #pragma once
-// A hand that shows the gesture of the step at hand after a while without a touch, and
-// goes at the first touch. The scene's controller says which gesture (a HintSource); when
+// A hand that shows the gesture of the step at hand after a while without a useful touch
+// (one that reached a button that answers or a tool to take), and goes at the first touch. The scene's controller says which gesture (a HintSource); when
 // it names none, the hand taps the button that glows (its PressCue). The hand is a UI
 // picture that takes no pointer, placed on whichever side of its path hides no press.
 #include <array>
@@ -39,7 +39,7 @@ class HintSource {
 class PointingHint : public engine::Component {
  public:
   engine::Ref<engine::Object> source;  // the object of the scene's controller
-  float waitSeconds = 4;               // without a touch before the hand shows
+  float waitSeconds = 4;               // without a useful touch before the hand shows
   // The hand four ways, in Pose order: pointing up with its body right of the fingertip,
   // up with it on the left, then the same two pointing down.
   std::vector<engine::Sprite> hands;
@@ -80,12 +80,14 @@ class PointingHint : public engine::Component {
   bool hidesAPress(const std::array<glm::vec2, 2>& body) const;
   static bool inView(const std::array<glm::vec2, 2>& body);
   glm::vec2 toCanvas(glm::vec2 world) const;
+  engine::Object* whatAPressReaches(glm::vec2 screen) const;
   glm::vec2 pictureSize() const;
   // The centre and half size of what a gesture starts on (canvas).
   bool startBox(const Gesture& g, glm::vec2& centre, glm::vec2& half) const;
   void hide();
 
-  double idleSince_ = 0;
+  double idleSince_ = 0;  // the last frame of a useful gesture
+  bool usefulGesture_ = false;
   double gestureSince_ = 0;
   std::optional<Gesture> gesture_;
   std::optional<Placement> placement_;

@@ -167,7 +167,7 @@ def cleaning_half():
                 obj("nailParticels", "nailParticels", cutter_jaws,
                     [particles("sparkle", (1, 1, 1, 1), rate=70, duration=0.2, lifetime=0.4, speed=2, size=0.15,
                                area=0.1)]),
-            ]), glow_side=3.0),
+            ]), glow_side=2.4),
         obj("shinner", "shinner", (OFF_RIGHT + 0.4, SHINER_AT[1]),
             [sprite("washing/shiner", (1.8, 0.9), "shiner"), box(SHINER_COLLIDER, trigger=True),
              {"type": "colliderScript"}]),

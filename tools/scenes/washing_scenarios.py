@@ -618,6 +618,12 @@ HINT_WAIT_FRAMES = 240   # the pointing hand's 4 s without a touch
 TOOL_BUTTONS = ["nailSpirit", "nailCutter", "shinner_tool", "soap_tool", "shower_tool", "dryer_tool"]
 
 
+def marked_shot(s, name):
+    """A shot point that tools/scenario_shots.py finds in the script itself, too."""
+    s.shot(name)
+    s.raw(f"# shot: {name}")
+
+
 def hint_after_wait(s, since, showing, points_at):
     """Nothing until 4 s after the frame `since` (the last touch), then the hand."""
     s.at(since, HINT_WAIT_FRAMES - 2)
@@ -660,12 +666,12 @@ def hints():
     s.say("The remover's button is the one that answers: it glows; the hand taps it.")
     tool_row(s, "nailSpirit", [])
     hint_after_wait(s, "arrived", "tap", "nailSpirit")
-    s.shot("hint_tap_remover")
+    marked_shot(s, "hint_tap_remover")
     s.press("nailSpirit", mark="spirit")
     s.expect("pointingHint.renderer", "false")
     s.say("The pad can be taken from 3.7 s: the hand drags it over the first nail.")
     hint_after_wait(s, "spirit", "rub", "spirit_cotton")
-    s.shot("hint_rub_pad")
+    marked_shot(s, "hint_rub_pad")
     tool_row(s, None, ["nailSpirit"])
     s.down("spirit_cotton", mark="rubbing")
     s.expect("pointingHint.renderer", "false")
@@ -681,7 +687,7 @@ def hints():
     s.press("nailCutter", mark="cutter")
     s.say("The cutter stands over the thumb: the hand taps it; it glows between cuts.")
     hint_after_wait(s, "cutter", "tap", "nailCutterHandle")
-    s.shot("hint_tap_cutter")
+    marked_shot(s, "hint_tap_cutter")
     for n in range(5):
         s.press("nailCutterHandle", mark=f"cut{n}")
         s.expect("nailCutterHandle.alpha", 0.5)
@@ -690,7 +696,7 @@ def hints():
     hint_after_wait(s, "cut4", "tap", "shinner_tool")
     s.press("shinner_tool", mark="shiner")
     hint_after_wait(s, "shiner", "rub", "shinner")
-    s.shot("hint_rub_shiner")
+    marked_shot(s, "hint_rub_shiner")
     s.down("shinner")
     route, _ = L.finger_rubs(L.SHINER_COLLIDER, L.SHINER_AT, [0, 1, 2, 3, 4])
     for x, y, sec in route.moves:
@@ -701,7 +707,7 @@ def hints():
     tool_row(s, None, ["nailSpirit", "nailCutter", "shinner_tool"])
     s.expect("nextBtnGlow.active", "true")
     hint_after_wait(s, "shone", "tap", "nextBtn")
-    s.shot("washing_buttons_done")
+    marked_shot(s, "washing_buttons_done")
     s.press("nextBtn", mark="switch")
     s.half = "washing"
     s.say("Behind the loading screen nothing answers; then the soap's button does.")
@@ -713,7 +719,7 @@ def hints():
     s.press("soap_tool", mark="soap")
     s.say("The soap can be taken from 0.7 s: the hand scrubs the hand with it.")
     hint_after_wait(s, "soap", "rub", "soap")
-    s.shot("hint_scrub_soap")
+    marked_shot(s, "hint_scrub_soap")
     s.down("soap")
     route, _ = L.soap_plan(L.foam_positions())
     for x, y, sec in route.moves:
@@ -724,7 +730,7 @@ def hints():
     hint_after_wait(s, "soaped", "tap", "shower_tool")
     s.press("shower_tool", mark="shower")
     hint_after_wait(s, "shower", "rub", "shower")
-    s.shot("hint_rinse_shower")
+    marked_shot(s, "hint_rinse_shower")
     s.down("shower")
     s.move(L.SHOWER_AT[0] - 2, L.SHOWER_AT[1] - 2, 1.0)
     s.move(L.SHOWER_AT[0] - 0.5, L.SHOWER_AT[1] - 1, 1.2)
@@ -738,7 +744,7 @@ def hints():
     s.expect("dryer_toolDone.active", "false")
     s.say("The dryer: the hand brings it to the hand and holds it there.")
     hint_after_wait(s, "dryer", "hold", "dryer")
-    s.shot("hint_hold_dryer")
+    marked_shot(s, "hint_hold_dryer")
     s.down("dryer", mark="drying")
     s.move(L.DRYER_AT[0] - 2, L.DRYER_AT[1] + 0.5, 0.5)
     s.at("drying", 190)

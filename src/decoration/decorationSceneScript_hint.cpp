@@ -4,18 +4,13 @@
 #include "decoration/Mask_Script.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
+#include "flow/PressCue.h"
 #include "platform/collider.h"
 #include "platform/ui.h"
 
 namespace salon {
 
 namespace {
-
-bool answers(const engine::Object& o) {
-  const auto* button = o.get<engine::SpriteButton>();
-  const auto* box = o.get<engine::BoxCollider>();
-  return o.activeInHierarchy() && button && button->enabled() && box && box->enabled();
-}
 
 // The panel is up (past half-way from closed to open).
 bool panelUp(engine::Engine& e, const char* name) {
@@ -54,7 +49,7 @@ std::optional<Gesture> decorationSceneScript::hint() {
   engine::Engine& e = engine();
   if (!nailAtWork_) {
     for (auto& nail : nailButtons)
-      if (nail && answers(*nail)) return Gesture{Gesture::Kind::tap, nail.get()};
+      if (nail && answersPress(*nail)) return Gesture{Gesture::Kind::tap, nail.get()};
     return std::nullopt;
   }
   if (iterationNumber == 0 && panelUp(e, kColoursPanel)) {

@@ -48,27 +48,20 @@ bool overlaps(const std::array<glm::vec2, 2>& a, glm::vec2 lo, glm::vec2 hi) {
   return a[0].x < hi.x && lo.x < a[1].x && a[0].y < hi.y && lo.y < a[1].y;
 }
 
-// A sprite button answers a press (the cue's own test, for buttons without a cue too).
-bool answers(const SpriteButton& b) {
-  const BoxCollider* box = b.object().get<BoxCollider>();
-  return b.isActiveAndEnabled() && box && box->enabled();
-}
-
-bool answers(const Button& b);
-
-// A touch that does something: it reached a button that answers, or a tool to take.
-bool useful(const Object* o) {
-  if (!o) return false;
-  if (const auto* b = o->get<SpriteButton>(); b && answers(*b)) return true;
-  if (const auto* b = o->get<Button>(); b && answers(*b)) return true;
-  const auto* tool = o->get<Drag>();
-  return tool && tool->isActiveAndEnabled();
-}
-
+// A UI button answers a press: interactable, and its picture takes the pointer.
 bool answers(const Button& b) {
   const Image* image = b.object().get<Image>();
   return b.interactable && b.isActiveAndEnabled() && image && image->isActiveAndEnabled() && image->raycastTarget &&
          image->canvas();
+}
+
+// A touch that does something: it reached a button that answers, or a tool to take.
+bool useful(const Object* o) {
+  if (!o) return false;
+  if (answersPress(*o)) return true;
+  if (const auto* b = o->get<Button>(); b && answers(*b)) return true;
+  const auto* tool = o->get<Drag>();
+  return tool && tool->isActiveAndEnabled();
 }
 
 }  // namespace
@@ -219,13 +212,9 @@ bool PointingHint::inView(const std::array<glm::vec2, 2>& body) {
 
 bool PointingHint::hidesAPress(const std::array<glm::vec2, 2>& body) const {
   for (SpriteButton* b : engine().world().componentsOf<SpriteButton>()) {
-    if (!answers(*b)) continue;
-    glm::vec2 lo{1e9f}, hi{-1e9f};
-    for (glm::vec2 corner : b->object().get<BoxCollider>()->worldCorners()) {
-      lo = glm::min(lo, toCanvas(corner));
-      hi = glm::max(hi, toCanvas(corner));
-    }
-    if (overlaps(body, lo, hi)) return true;
+    if (!answersPress(b->object())) continue;
+    const auto box = canvasBox(*b->object().get<BoxCollider>());
+    if (overlaps(body, box[0], box[1])) return true;
   }
   for (Button* b : engine().world().componentsOf<Button>()) {
     if (!answers(*b)) continue;
@@ -234,6 +223,15 @@ bool PointingHint::hidesAPress(const std::array<glm::vec2, 2>& body) const {
     if (overlaps(body, c - s, c + s)) return true;
   }
   return false;
+}
+
+std::array<glm::vec2, 2> PointingHint::canvasBox(const BoxCollider& box) const {
+  glm::vec2 lo{1e9f}, hi{-1e9f};
+  for (glm::vec2 corner : box.worldCorners()) {
+    lo = glm::min(lo, toCanvas(corner));
+    hi = glm::max(hi, toCanvas(corner));
+  }
+  return {lo, hi};
 }
 
 // Pointer dispatch's choice: the topmost UI element that takes the pointer, else the
@@ -265,11 +263,7 @@ bool PointingHint::startBox(const Gesture& g, glm::vec2& centre, glm::vec2& half
     return true;
   }
   if (const BoxCollider* box = g.target->get<BoxCollider>()) {
-    glm::vec2 lo{1e9f}, hi{-1e9f};
-    for (glm::vec2 corner : box->worldCorners()) {
-      lo = glm::min(lo, toCanvas(corner));
-      hi = glm::max(hi, toCanvas(corner));
-    }
+    const auto [lo, hi] = canvasBox(*box);
     centre = (lo + hi) * 0.5f;
     half = (hi - lo) * 0.5f;
     return true;

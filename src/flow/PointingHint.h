@@ -15,7 +15,7 @@
 #include "platform/values.h"
 
 namespace engine {
-class Image;
+class BoxCollider;
 }
 
 namespace salon {
@@ -80,6 +80,8 @@ class PointingHint : public engine::Component {
   bool hidesAPress(const std::array<glm::vec2, 2>& body) const;
   static bool inView(const std::array<glm::vec2, 2>& body);
   glm::vec2 toCanvas(glm::vec2 world) const;
+  // A collider's box as the view shows it: its bounding rectangle on the canvas.
+  std::array<glm::vec2, 2> canvasBox(const engine::BoxCollider& box) const;
   engine::Object* whatAPressReaches(glm::vec2 screen) const;
   glm::vec2 pictureSize() const;
   // The centre and half size of what a gesture starts on (canvas).

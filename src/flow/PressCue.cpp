@@ -27,10 +27,10 @@ void PressCue::describe(Describer& d) {
   d.field("glow", glow).field("doneMark", doneMark);
 }
 
-bool PressCue::answers() const {
-  const SpriteButton* button = object().get<SpriteButton>();
-  const BoxCollider* box = object().get<BoxCollider>();
-  return object().activeInHierarchy() && button && button->enabled() && box && box->enabled();
+bool answersPress(const Object& o) {
+  const SpriteButton* button = o.get<SpriteButton>();
+  const BoxCollider* box = o.get<BoxCollider>();
+  return o.activeInHierarchy() && button && button->enabled() && box && box->enabled();
 }
 
 void PressCue::onCreate() {

@@ -16,6 +16,10 @@ class SpriteRenderer;
 
 namespace salon {
 
+// Whether a press on the object now would fire its sprite button: the object is active, its
+// SpriteButton and BoxCollider are on. The one test of a button's looks and of the hint.
+bool answersPress(const engine::Object& button);
+
 class PressCue : public engine::Component {
  public:
   enum class Look { dimmed, answers, done };
@@ -32,8 +36,7 @@ class PressCue : public engine::Component {
   static constexpr float kGlowGrowth = 0.18f;  // of the glow's own scale, at the swell's top
   static constexpr float kGlowLow = 0.6f, kGlowHigh = 1.0f;  // the glow's alpha
 
-  // Whether a press now would reach the button and fire it.
-  bool answers() const;
+  bool answers() const { return answersPress(object()); }
   Look look() const { return look_; }
 
   void onCreate() override;

@@ -728,6 +728,7 @@ def hints():
     s.mark("soaped")
     tool_row(s, "shower_tool", ["soap_tool"])
     hint_after_wait(s, "soaped", "tap", "shower_tool")
+    marked_shot(s, "washing_buttons_done_glowing_dimmed")
     s.press("shower_tool", mark="shower")
     hint_after_wait(s, "shower", "rub", "shower")
     marked_shot(s, "hint_rinse_shower")

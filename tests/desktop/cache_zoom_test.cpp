@@ -206,7 +206,11 @@ TEST(CacheZoom, PastTheBudgetPicturesNotDrawnGoSooner) {
   // Under the budget a picture not drawn stays for longer than that.
   Cache under;
   ASSERT_TRUE(under.w.ok);
-  under.frame({{"showcase/star", {60, 60}}, {"showcase/circle", {60, 60}}});
+  const std::vector<std::pair<std::string, glm::vec2>> both{{"showcase/star", {60, 60}}, {"showcase/circle", {60, 60}}};
+  under.frame(both);
+  under.cache->finish();  // on a busy machine the workers may not have made them in one frame
+  under.frame(both);
+  ASSERT_TRUE(under.cache->settled());
   for (int f = 0; f < 120; ++f) under.frame({{"showcase/circle", {60, 60}}});
   EXPECT_EQ(under.cache->stats().pictures, 2u);
 }

@@ -52,7 +52,7 @@ void play(engine::Engine& e, engine::AdNetworks& ads) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   engine::Engine e(config());
-  engine::AdNetworks& ads = *e.adNetworks();
+  engine::AdNetworks& ads = e.adNetworks();
   size_t traced = 0;
   ads.addTraceSink([&](const engine::AdTraceLine&) { ++traced; });
   const std::string err = salon::app::loadAdSettings(ads, text);

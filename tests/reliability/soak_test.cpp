@@ -165,7 +165,9 @@ class Soak {
       if (errors.size() < 40 || errors.count(l.text)) errors[l.text]++;
     });
     const std::string file = e.assets().dataDir() + "/config/ads.json";
-    if (std::ifstream(file)) EXPECT_EQ(salon::app::loadAdSettingsFile(e.adNetworks(), file), "");
+    if (std::ifstream(file)) {
+      EXPECT_EQ(salon::app::loadAdSettingsFile(e.adNetworks(), file), "");
+    }
   }
 
   static engine::EngineConfig config() {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "app/runner/options.h"
+#ifdef SALON_HAS_DESKTOP
+#include "app/front_end.h"
+#endif
 
 int runHeadless(const salon::app::Options& options);
-#ifdef SALON_HAS_DESKTOP
-int runDesktop(const salon::app::Options& options);
-#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
   }
   if (options.headless) return runHeadless(options);
 #ifdef SALON_HAS_DESKTOP
-  return runDesktop(options);
+  using RunDesktop = decltype(&salonRunDesktop);
+  if (auto run = reinterpret_cast<RunDesktop>(salon::app::frontEndEntry("salonRunDesktop"))) return run(options);
+  return 2;
 #else
   std::fprintf(stderr, "nail-salon: built without the desktop front end; use --headless\n");
   return 2;

@@ -1,4 +1,5 @@
-// nail-salon: the desktop game, or the headless runner with --headless.
+// nail-salon: the desktop game (its front end loaded from nail-salon-desktop.so), or the
+// headless runner with --headless, which loads no window, drawing or sound library.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -12,11 +12,14 @@ Either way the installed tree is checked (the program, its data, the menu entry 
 icons, with --desktop the front end module) and the installed program is run there: a
 scenario headless; a scene that only the installed data holds, so that it is seen to read
 that data and not the source tree's; with --desktop a picture drawn offscreen, which loads
-the front end module from the install.
+the front end module from the install, and the menu entry's command started as a desktop
+starts it, on a display (a private Xvfb) with the install's bin on PATH, for two seconds.
 """
 import os
 import pathlib
 import re
+import select
+import shlex
 import shutil
 import struct
 import subprocess
@@ -50,6 +53,42 @@ def png_size(path):
     if head[:8] != b"\x89PNG\r\n\x1a\n":
         return None
     return struct.unpack(">II", head[16:24])
+
+
+class Xvfb:
+    """A private X server on a free display (None when Xvfb is not installed or does not start)."""
+
+    def __enter__(self):
+        self.server, self.display = None, None
+        xvfb = shutil.which("Xvfb")
+        if not xvfb:
+            return self
+        out, into = os.pipe()
+        self.server = subprocess.Popen([xvfb, "-displayfd", str(into), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                       pass_fds=[into], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(into)
+        number = b""
+        while not number.endswith(b"\n") and select.select([out], [], [], 30)[0]:
+            chunk = os.read(out, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(out)
+        if number.strip().isdigit():
+            self.display = ":" + number.strip().decode()
+        return self
+
+    def __exit__(self, *exc):
+        if self.server:
+            self.server.terminate()
+            self.server.wait()
+
+
+def menu_command(prefix):
+    """The menu entry's command line, without field codes such as %f."""
+    entry = (prefix / "share/applications/nail-salon.desktop").read_text()
+    line = re.search(r"^Exec=(.*)$", entry, re.M)
+    return [a for a in shlex.split(line.group(1)) if not re.fullmatch(r"%[a-zA-Z]", a)] if line else []
 
 
 def check_tree(prefix, desktop):
@@ -101,6 +140,23 @@ def check_runs(prefix, work, scenario, scenes, desktop):
         rc, out = run([program, "--screenshot", shot, "--at", "1", "--store", ":memory:"], work, env=env)
         if rc != 0 or not shot.is_file() or png_size(shot) is None or shot.stat().st_size < 20000:
             problem(f"the installed game drew no picture of the title (exit {rc}):\n{out[-3000:]}")
+        started_from_menu(prefix, work, env)
+
+
+def started_from_menu(prefix, work, env):
+    command = menu_command(prefix)
+    found = shutil.which(command[0], path=str(prefix / "bin")) if command else None
+    if not found or pathlib.Path(found).resolve() != (prefix / "bin/nail-salon").resolve():
+        problem(f"the menu entry's command {command} is not the installed program")
+        return
+    with Xvfb() as x:
+        if not x.display:
+            print("no Xvfb: the start from the menu is not tried")
+            return
+        menu_env = dict(env, DISPLAY=x.display, PATH=f"{prefix / 'bin'}{os.pathsep}{env.get('PATH', '')}")
+        rc, out = run([found] + command[1:] + ["--seconds", "2", "--store", ":memory:"], work, env=menu_env)
+    if rc != 0:
+        problem(f"the game started from its menu entry on {x.display} exited with {rc}:\n{out[-3000:]}")
 
 
 def install(build, work):

@@ -2,7 +2,9 @@
 """The game as a player's machine gets it, run from where it was put.
 
     installed_game.py install BUILD WORK SCENARIO SCENES [--desktop]
-        `cmake --install` into a temporary prefix, which is then moved elsewhere
+        `cmake --install` into a temporary prefix, which is then moved elsewhere; last,
+        with its front end module taken away: headless still plays, a picture is refused
+        with a message and exit code 2
     installed_game.py deb BUILD WORK SCENARIO SCENES [--desktop]
         `cpack -G DEB`: the package's control data and files (dpkg-deb -I/-c), its
         dependencies as apt would install them (apt-get --simulate), then its files
@@ -159,6 +161,18 @@ def started_from_menu(prefix, work, env):
         problem(f"the game started from its menu entry on {x.display} exited with {rc}:\n{out[-3000:]}")
 
 
+def check_without_module(prefix, work, scenario, scenes):
+    for module in prefix.glob("lib*/**/nail-salon/nail-salon-desktop.so"):
+        module.unlink()
+    program, env = prefix / "bin/nail-salon", game_env(work)
+    rc, out = run([program, "--headless", "--script", scenario, "--scenes", scenes, "--store", ":memory:"], work, env=env)
+    if rc != 0:
+        problem(f"without its front end module the game does not play headless (exit {rc}):\n{out[-3000:]}")
+    rc, out = run([program, "--screenshot", work / "none.png", "--at", "1", "--store", ":memory:"], work, env=env)
+    if rc != 2 or "cannot load the desktop front end" not in out:
+        problem(f"without its front end module a picture is not refused with exit 2 (exit {rc}):\n{out[-3000:]}")
+
+
 def install(build, work):
     staged = work / "staged"
     rc, out = run(["cmake", "--install", build, "--prefix", staged], work)
@@ -219,7 +233,10 @@ def main():
     prefix = install(build, work) if how == "install" else deb(build, work)
     if prefix is not None and not PROBLEMS:
         check_tree(prefix, desktop)
-        check_runs(prefix, work, pathlib.Path(scenario).resolve(), pathlib.Path(scenes).resolve(), desktop)
+        scenario, scenes = pathlib.Path(scenario).resolve(), pathlib.Path(scenes).resolve()
+        check_runs(prefix, work, scenario, scenes, desktop)
+        if how == "install" and desktop and not PROBLEMS:
+            check_without_module(prefix, work, scenario, scenes)
     for p in PROBLEMS:
         print(p, file=sys.stderr)
     if not PROBLEMS:

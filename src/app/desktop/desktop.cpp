@@ -1,6 +1,5 @@
 // The desktop game: one session in a window, run by the mode the command line asks for
 // (modes.h, autoplay.h). Here: which mode, the window it needs, and what they all share.
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>

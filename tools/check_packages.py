@@ -31,6 +31,10 @@ SYSTEM_PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 PROGRAMS = {
     "cmake": "./salon builds with it; tests/autoplay runs a CMake script",
     "ctest": "./salon test",
+    "cpack": "tests/program makes the Debian package with it",
+    "dpkg-shlibdeps": "cpack -G DEB names the libraries' packages with it",
+    "file": "cpack -G DEB finds the programs and libraries it packs with it",
+    "dpkg-deb": "tests/program reads and unpacks the Debian package",
     "ninja": "the build",
     "pkg-config": "the build finds SDL2, librsvg, cairo and pango with it",
     "c++": "the build",
@@ -56,7 +60,7 @@ PROGRAMS = {
     "env": "tests/autoplay starts the program without a display",
     "awk": "./salon fuzz",
     "dpkg-query": "./salon finds what is missing",
-    "apt-get": "./salon installs it",
+    "apt-get": "./salon installs it; tests/program asks it whether the Debian package would install",
 }
 # Programs the project builds itself.
 OWN = {"nail-salon"}

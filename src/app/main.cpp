@@ -1,14 +1,15 @@
-// nail-salon: the desktop game, or the headless runner with --headless.
+// nail-salon: the desktop game (its front end loaded from nail-salon-desktop.so), or the
+// headless runner with --headless, which loads no window, drawing or sound library.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/runner/options.h"
+#ifdef SALON_HAS_DESKTOP
+#include "app/front_end.h"
+#endif
 
 int runHeadless(const salon::app::Options& options);
-#ifdef SALON_HAS_DESKTOP
-int runDesktop(const salon::app::Options& options);
-#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
   }
   if (options.headless) return runHeadless(options);
 #ifdef SALON_HAS_DESKTOP
-  return runDesktop(options);
+  using RunDesktop = decltype(&salonRunDesktop);
+  if (auto run = reinterpret_cast<RunDesktop>(salon::app::frontEndEntry("salonRunDesktop"))) return run(options);
+  return 2;
 #else
   std::fprintf(stderr, "nail-salon: built without the desktop front end; use --headless\n");
   return 2;

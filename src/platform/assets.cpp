@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/program_dir.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -40,7 +42,13 @@ const LinkBook& Assets::linkBook() const {
 
 std::string Assets::defaultDataDir() {
   if (const char* env = std::getenv("SALON_DATA"); env && *env) return env;
-  return SALON_DATA_DIR;
+  // An installed game: the data where the install put it, relative to the program.
+  if (const std::string dir = programDir(); !dir.empty()) {
+    const fs::path installed = (fs::path(dir) / SALON_DATA_FROM_PROGRAM).lexically_normal();
+    std::error_code ec;
+    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+  }
+  return SALON_DATA_DIR;  // a build in the source tree
 }
 
 std::string Assets::scenePath(const std::string& scene) const {

@@ -37,7 +37,8 @@ class Assets {
   // the cross promotion open what one reading found.
   const LinkBook& linkBook() const;
 
-  // Used by the build-time default: SALON_DATA (environment) or the source tree.
+  // Used by the build-time default: SALON_DATA (environment), else the installed data
+  // beside the program (share/nail-salon from its bin folder), else the source tree.
   static std::string defaultDataDir();
 
  private:

@@ -1,6 +1,5 @@
 // The desktop game: one session in a window, run by the mode the command line asks for
 // (modes.h, autoplay.h). Here: which mode, the window it needs, and what they all share.
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include "app/desktop/autoplay.h"
 #include "app/desktop/frontend.h"
 #include "app/desktop/modes.h"
+#include "app/front_end.h"
 #include "app/runner/options.h"
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
@@ -17,8 +17,6 @@
 namespace salon::desktop {
 
 namespace {
-
-const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
 
 enum class Mode { Autoplay, Screenshot, Script, Bench, Play };
 
@@ -82,11 +80,9 @@ Visit salonVisit() {
 
 }  // namespace
 
-std::chrono::steady_clock::time_point processStart() { return kProcessStart; }
-
 }  // namespace salon::desktop
 
-int runDesktop(const salon::app::Options& options) {
+int salonRunDesktop(const salon::app::Options& options) {
   using namespace salon::desktop;
   returnBigBuffersToTheSystem();
   using salon::app::printProblem;

@@ -2,7 +2,7 @@
 // The desktop's ways of running a session, one file each; desktop.cpp picks one from the
 // command line and sets up the session, its script and the window they share. Each
 // returns the program's exit code.
-#include <chrono>
+#include "app/runner/process_start.h"
 
 namespace salon::app {
 class ScriptPlayer;
@@ -14,9 +14,7 @@ namespace salon::desktop {
 
 class Frontend;
 
-// Taken while the program's libraries initialise, before main(): the start of the
-// process as near as the program itself can see it.
-std::chrono::steady_clock::time_point processStart();
+using app::processStart;
 
 // --screenshot FILE: the frame at game time --at, stepped with the fixed --dt (by the
 // script when there is one), drawn into the file. `script` may be null.

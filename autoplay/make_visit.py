@@ -229,6 +229,8 @@ def decoration(v):
 
     v.say("A new background, the photo, and home to the title.")
     v.wait(1.2)
+    v.tap("bgBtn")  # the backgrounds wait for a rewarded video: this press plays it
+    v.wait(VIDEO_WAIT)
     v.tap("bgBtn")
     v.tap("bgBtn")
     v.wait(0.5)

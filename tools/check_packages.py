@@ -49,6 +49,8 @@ PROGRAMS = {
     "sox": "tools/make_sounds.sh",
     "soxi": "tools/make_sounds.sh",
     "espeak-ng": "tools/make_sounds.sh",
+    "fluidsynth": "tools/music/compose.py renders the tunes",
+    "oggenc": "tools/music/compose.py encodes the tunes",
     "bash": "./salon, tools/make_sounds.sh; this check reads ./salon's list with it",
     "node": "the wasm runner's parity tests, the page's tests and server; em++ runs on it",
     "npm": "./salon installs the page's test driver with it",

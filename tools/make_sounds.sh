@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Synthesizes the game's sound effects, music loop and voice callouts into assets/sounds/.
+# Synthesizes the game's sound effects and voice callouts into assets/sounds/ (the tunes:
+# tools/music/compose.py).
 # Needs sox and espeak-ng (in ./salon's package list). Everything is mono 22050 Hz 16-bit WAV, kept short and soft.
 # Run it again after changing a recipe and commit the results.
 set -euo pipefail
@@ -74,30 +75,6 @@ note "$TMP/f3.wav" 0.12 triangle 783.99 0.35
 note "$TMP/f4.wav" 0.5 triangle 1046.5 0.4
 sox -R -D "$TMP"/f1.wav "$TMP"/f2.wav "$TMP"/f3.wav "$TMP"/f4.wav "${FMT[@]}" "$OUT/cheer.wav" pad 0 0.14 reverb 25 \
   fade q 0 1.0 0.3
-
-# --- music: four bars in C major at 120 bpm, loops seamlessly ---------------
-# Notes as semitones from A4 (sox's %n); "r" is a rest. Each entry is one eighth note.
-MELODY=(3 7 10 7 12 10 7 r  5 9 12 9 14 12 9 r  7 10 14 10 15 14 10 7  12 10 7 5 3 r 3 r)
-BASS=(-21 -21 -14 -14 -16 -16 -14 -14)   # C3 C3 G3 G3 F3 F3 G3 G3: one per half bar
-EIGHTH=0.25
-parts=()
-i=0
-for n in "${MELODY[@]}"; do
-  f="$TMP/m$i.wav"
-  if [ "$n" = r ]; then syn "$f" trim 0 $EIGHTH
-  else syn "$f" synth $EIGHTH pluck "%$n" fade q 0.004 $EIGHTH 0.2 vol 0.35; fi
-  parts+=("$f"); i=$((i + 1))
-done
-sox -R -D "${parts[@]}" "${FMT[@]}" "$TMP/melody.wav"
-parts=()
-i=0
-for n in "${BASS[@]}"; do
-  f="$TMP/bass$i.wav"
-  syn "$f" synth 1.0 triangle "%$n" fade q 0.01 1.0 0.6 vol 0.3
-  parts+=("$f"); i=$((i + 1))
-done
-sox -R -D "${parts[@]}" "${FMT[@]}" "$TMP/bass.wav"
-sox -R -D -m "$TMP/melody.wav" "$TMP/bass.wav" "${FMT[@]}" "$OUT/music.wav" vol 0.8
 
 # --- voice callouts: a bright, friendly voice ------------------------------
 say() { # name text

@@ -170,6 +170,7 @@ void decorationSceneScript::describe(engine::Describer& d) {
       .field("clickingSound", clickingSound)
       .field("nailsDotCollection", nailsDotCollection)
       .field("nailsCollection", nailsCollection)
+      .field("brushes", brushes)
       .field("nails_WITH_Mask", nails_WITH_Mask)
       .field("animalMasks", animalMasks)
       .field("patternMasks", patternMasks)

@@ -29,6 +29,7 @@ class decorationSceneScript : public engine::Component, public HintSource {
   engine::Ref<engine::AudioSource> clickingSound;
   std::vector<engine::Sprite> nailsDotCollection;
   std::vector<engine::Sprite> nailsCollection;
+  std::vector<engine::Sprite> brushes;  // the brush's picture per colour: its tip shows the colour
   std::vector<engine::Ref<engine::Object>> nails_WITH_Mask;
   std::vector<engine::Ref<engine::Object>> animalMasks;
   std::vector<engine::Ref<engine::Object>> patternMasks;

@@ -28,6 +28,8 @@ void decorationSceneScript::nailPoslishSelected(int colorNumber) {
   GameManager& game = GameManager::Instance();
   game.nailSelectedColor = colorNumber;
   scene.setCollider("brush_red", true);
+  if (const engine::Sprite* look = scene.entry(brushes, colorNumber, "brushes"))
+    if (auto* r = scene.part<engine::SpriteRenderer>("brush_red")) r->sprite = *look;
   game.paintingFlag = true;
   if (const engine::Sprite* dot = scene.entry(nailsDotCollection, colorNumber, "nailsDotCollection")) {
     if (maskk) {

@@ -129,9 +129,9 @@ class UnlockTest : public AdsTest {
 
 TEST_F(UnlockTest, AStoredUnlockIsRestoredInTheFirstFrameBeforeAnyFrameStep) {
   e.store().setInt("animalBtn_6", 1);
-  e.store().setInt("hand_4", 1);
+  e.store().setInt("bgBtn", 1);
   UiItem ui = uiItem("animalBtn_6");
-  SpriteItem item = spriteItem("hand_4");
+  SpriteItem item = spriteItem("bgBtn");
   frames(1);  // no video is ready: a frame step of a locked item would lock the button
   EXPECT_FALSE(ui.locked());
   EXPECT_FALSE(ui.icon);
@@ -149,7 +149,7 @@ TEST_F(UnlockTest, AStoredUnlockIsRestoredInTheFirstFrameBeforeAnyFrameStep) {
 
 TEST_F(UnlockTest, AKeyNeverWrittenStartsLockedAndTheIconsFollowTheVideo) {
   UiItem ui = uiItem("stickerBtn_6");
-  SpriteItem item = spriteItem("hand_4");
+  SpriteItem item = spriteItem("bgBtn");
   frames(1);
   EXPECT_TRUE(ui.locked());
   EXPECT_TRUE(item.locked());
@@ -185,7 +185,7 @@ TEST_P(ResultTest, OnlyAFinishedVideoUnlocksAndTheItemCanBePlayedAgain) {
   const ResultCase& c = GetParam();
   ads().setVideoResult(c.result);
   UiItem ui = uiItem("animalBtn_6", -3);
-  SpriteItem item = spriteItem("hand_4", 3);
+  SpriteItem item = spriteItem("bgBtn", 3);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (ui.locked()) {
@@ -210,8 +210,8 @@ TEST_P(ResultTest, OnlyAFinishedVideoUnlocksAndTheItemCanBePlayedAgain) {
     EXPECT_EQ(ui.locked(), !c.unlocks);
     EXPECT_EQ(item.locked(), !c.unlocks);
     EXPECT_EQ(e.store().getInt("animalBtn_6"), c.unlocks ? 1 : 0);
-    EXPECT_EQ(e.store().getInt("hand_4"), c.unlocks ? 1 : 0);
-    EXPECT_EQ(e.store().hasKey("hand_4"), c.unlocks);
+    EXPECT_EQ(e.store().getInt("bgBtn"), c.unlocks ? 1 : 0);
+    EXPECT_EQ(e.store().hasKey("bgBtn"), c.unlocks);
   }
   if (c.unlocks) {
     EXPECT_TRUE(ui.button->interactable);
@@ -254,7 +254,7 @@ TEST_F(UnlockTest, TwoItemsWithOneNameShareTheKeyButTheOtherWaitsForItsNextCreat
 }
 
 TEST_F(UnlockTest, PressedWithoutAVideoTheSpriteItemPlaysThePopupFromItsStartEachTime) {
-  SpriteItem item = spriteItem("hand_4");
+  SpriteItem item = spriteItem("bgBtn");
   frames(1);
   EXPECT_FALSE(popup->enabled());
   press(*item.object);
@@ -317,7 +317,7 @@ TEST_F(UnlockTest, AVideoWatchedToItsEndAfterItsItemIsGoneUnlocksTheItemFromItsN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sprite ? "sprite item, " : "UI button, ") + engine::showResultName(c.result));
-    const std::string key = c.sprite ? "hand_4" : "animalBtn_6";
+    const std::string key = c.sprite ? "bgBtn" : "animalBtn_6";
     auto create = [&] { return c.sprite ? spriteItem(key).object : uiItem(key).object; };
     auto locked = [&](const engine::Object& o) {
       return c.sprite ? o.get<Dravik_Rewaded_vieo_pixo_final>() != nullptr : o.get<Dravik_Canvas>() != nullptr;
@@ -376,10 +376,10 @@ TEST_F(StoredValueTest, OnlyAStoredInteger1UnlocksAndABadValueIsLoggedOncePerIte
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     writeRaw(std::string("INSERT OR REPLACE INTO ints (key, value) VALUES ('animalBtn_6', ") + c.value +
-             "), ('hand_4', " + c.value + ")");
+             "), ('bgBtn', " + c.value + ")");
     const size_t lines = logs.lines.size();
     UiItem ui = uiItem("animalBtn_6");
-    SpriteItem sprite = spriteItem("hand_4");
+    SpriteItem sprite = spriteItem("bgBtn");
     frames(3);
     EXPECT_EQ(ui.locked(), !c.unlocked);
     EXPECT_EQ(sprite.locked(), !c.unlocked);
@@ -390,12 +390,12 @@ TEST_F(StoredValueTest, OnlyAStoredInteger1UnlocksAndABadValueIsLoggedOncePerIte
     }
     std::vector<std::string> expected;
     if (c.bad)
-      for (const char* key : {"animalBtn_6", "hand_4"})
+      for (const char* key : {"animalBtn_6", "bgBtn"})
         expected.push_back(std::string("unlock of \"") + key + "\": the stored value is " + c.bad +
                            ", so the item stays locked");
     EXPECT_EQ(logged, expected);
     if (c.bad) {
-      EXPECT_EQ(e.store().getInt("hand_4", -7), -7) << "a bad value reads as the fallback";
+      EXPECT_EQ(e.store().getInt("bgBtn", -7), -7) << "a bad value reads as the fallback";
     }
     e.destroy(*ui.object);
     e.destroy(*sprite.object);

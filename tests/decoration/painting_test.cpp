@@ -93,6 +93,24 @@ TEST_F(Painting, TheBrushColoursTheDotsItPassesOverAndOnlyThose) {
   EXPECT_NEAR(obj("brush_red").transform().position().x, -0.9f - 2.29f, 1e-3);
 }
 
+// The brush shows the colour it paints, in the brush while it paints too; a colour
+// picked again after another brings its own brush back.
+TEST_F(Painting, TheBrushTipShowsTheChosenColour) {
+  auto* brush = obj("brush_red").get<engine::SpriteRenderer>();
+  ASSERT_TRUE(brush);
+  ASSERT_EQ(c->brushes.size(), c->nailsDotCollection.size());
+  for (int colour : {5, 1, 8, 5}) {
+    press("color_" + std::to_string(colour));
+    EXPECT_EQ(brush->sprite, c->brushes[colour - 1]) << "colour " << colour;
+    drag(line({-0.8f, 1.0f}, {-0.2f, 1.0f}, 6));
+    EXPECT_EQ(brush->sprite, c->brushes[colour - 1]) << "after painting with colour " << colour;
+  }
+  // The pictures themselves differ: each tip is drawn in its polish colour.
+  std::set<std::string> pictures;
+  for (const engine::Sprite& b : c->brushes) pictures.insert(b.name);
+  EXPECT_EQ(pictures.size(), c->brushes.size());
+}
+
 TEST_F(Painting, AChangedColourPaintsOnlyTheDotsTouchedAfterIt) {
   press("color_3");
   drag(line({-0.8f, 1.0f}, {-0.2f, 1.0f}, 12));

@@ -98,7 +98,7 @@ TEST(Audio, StopCutsALongSoundAndAGoneSourceTakesItsSoundAlong) {
   engine::Engine e;
   Audio audio(e.assets());
   ASSERT_TRUE(audio.open());
-  auto& music = source(e, "music");  // 8 s, not looping
+  auto& music = source(e, "dryer");  // 1.5 s, not looping
   music.play();
   audio.update(e.world());
   ASSERT_EQ(audio.playingChannels(), 1);

@@ -431,7 +431,7 @@ TEST(Audio, APausedGameHoldsItsSoundsAndLetsThemGoOn) {
       return a;
     };
     auto& water = speaker("water", true);
-    auto& music = speaker("music", false);
+    auto& music = speaker("dryer", false);
     water.play();
     music.play();
     audio.update(e.world());

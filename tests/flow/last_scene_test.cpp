@@ -46,6 +46,50 @@ TEST_F(LastSceneTest, OnlyTheFirstMusicObjectIsKeptAcrossLoads) {
   EXPECT_TRUE(first->object().survivesLoads());
 }
 
+// The one music object changes its tune by the scene entered; the scenes between keep it.
+TEST_F(LastSceneTest, TheKeptMusicChangesTuneByScene) {
+  for (const char* clip : {"dayTune", "nightTune"}) data.write(std::string("assets/sounds/") + clip + ".ogg", "x");
+  data.write("scenes/music.json", R"({"objects": [
+    {"id": "m", "name": "Music", "components": [
+      {"type": "BgSoundScript", "tuneScenes": ["day", "night", "dusk"], "tunes": ["dayTune", "nightTune"]},
+      {"type": "AudioSource", "clip": "dayTune", "loop": true, "playOnCreate": true}]}]})");
+  for (const char* scene : {"day", "night", "between", "dusk"})
+    data.write(std::string("scenes/") + scene + ".json", R"({"objects": [{"id": "x", "name": "x"}]})");
+  engine::Engine eng(engine::EngineConfig{data.path()});
+  testing_support::LogCapture heard(eng.log());
+  ASSERT_TRUE(eng.loadSceneNow("music"));
+  eng.step(kFrame);
+  engine::Ref<BgSoundScript> music = BgSoundScript::instance;
+  ASSERT_TRUE(music);
+  auto* source = music->object().get<engine::AudioSource>();
+  ASSERT_TRUE(source);
+
+  struct Visit {
+    const char* scene;
+    const char* tune;
+    uint64_t plays;  // a tune that goes on is not started again
+  };
+  const Visit visits[] = {{"between", "dayTune", 1}, {"night", "nightTune", 2}, {"between", "nightTune", 2},
+                          {"night", "nightTune", 2}, {"music", "nightTune", 2}, {"day", "dayTune", 3}};
+  for (const Visit& v : visits) {
+    ASSERT_TRUE(eng.loadSceneNow(v.scene));
+    eng.step(kFrame);
+    eng.step(kFrame);
+    ASSERT_TRUE(music) << v.scene;
+    EXPECT_EQ(eng.world().countNamed("Music"), 1u) << v.scene;
+    EXPECT_EQ(source->clip.name, v.tune) << v.scene;
+    EXPECT_TRUE(source->playing()) << v.scene;
+    EXPECT_EQ(source->playCount(), v.plays) << v.scene;
+  }
+  // A scene named without a tune: one line, and the tune goes on.
+  ASSERT_TRUE(eng.loadSceneNow("dusk"));
+  eng.step(kFrame);
+  eng.step(kFrame);
+  EXPECT_EQ(heard.count("BgSoundScript: tunes has no entry 2 (2 entries)"), 1u);
+  EXPECT_EQ(source->clip.name, "dayTune");
+  EXPECT_EQ(source->playCount(), 3u);
+}
+
 TEST_F(LastSceneTest, FlareTurnsAboutItsOwnAxesYThenXThenZ) {
   engine::Object& flare = e.create("flare");
   const glm::quat start = engine::Transform::quatFromEuler({0, 0, 90});

@@ -83,7 +83,7 @@ TEST(ClipLength, ReadFromTheWavHeader) {
   EXPECT_LT(Assets::wavSeconds(d.data.file("assets/sounds/broken.wav")), 0);
   // The game's own sounds all have a length of their own.
   Assets game(Assets::defaultDataDir());
-  for (const char* clip : {"click", "music", "foam"}) {
+  for (const char* clip : {"click", "dryer", "foam"}) {
     const double s = Assets::wavSeconds(game.dataDir() + "/assets/sounds/" + clip + ".wav");
     EXPECT_GT(s, 0) << clip;
     EXPECT_NE(s, 1) << clip;

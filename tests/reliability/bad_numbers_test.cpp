@@ -389,11 +389,11 @@ std::vector<Row> rows() {
     r.scene = "decorationScene";
     r.type = "decorationSceneScript";
     r.op = "nailPoslishSelected";
-    r.lists = {"nailsDotCollection"};
+    r.lists = {"nailsDotCollection", "brushes"};
     r.ownFields = {"GameManager.nailSelectedColor"};
     r.length = [](Game& g) {
       auto& c = decoration(g);
-      return static_cast<int>(std::min(c.nailsDotCollection.size(), c.nailsCollection.size()));
+      return static_cast<int>(std::min({c.nailsDotCollection.size(), c.nailsCollection.size(), c.brushes.size()}));
     };
     r.prelude = [](Game& g) {
       zoomOnNail1(g);

@@ -3,11 +3,12 @@
 Each function takes or returns plain scene-file objects (dicts), so a generator only
 calls it where its scene is built:
 
-- the hand selection: the "watch a video" button, the locked hand "hand_4" with its
-  video badge and the "RewardedPopUp" popup;
+- the hand selection: the "watch a video" button (every hand is free: skin tones are
+  never a reward);
 - the title: the cross-promotion popup of our other games (pictures below; their links
   are "promoted_games" in config/links.json, in the same order);
-- the decoration panels: locked panel buttons with their video and lock icons.
+- the decoration scene: locked panel buttons with their video and lock icons, and the
+  background button, a locked sprite item with its badge and the "RewardedPopUp" popup.
 
 Coordinates are world units (the view is 15 x 10, y up); UI canvases use the same units.
 """
@@ -23,7 +24,7 @@ PROMOTED_PICTURES = [
     "ads/promo_pet_care",
 ]
 
-# What a locked hand looks like while no video is ready (the scene's choice).
+# What a locked sprite item looks like while no video is ready (the scene's choice).
 LOCKED_TINT = [0.62, 0.6, 0.68, 1]
 
 
@@ -79,33 +80,9 @@ def _pop_states():
 
 # ---------------------------------------------------------------- hand selection
 
-def lock_hand(hand, popup_id="rewardedPop"):
-    """Turns a hand button (sprite, collider, sprite button) into a locked item."""
-    for c in hand["components"]:
-        if c["type"] == "SpriteRenderer":
-            c["color"] = LOCKED_TINT
-        if c["type"] == "SpriteButton":
-            c["enabled"] = False  # the unlock switches it on
-    badge_id = hand["name"] + "VideoBadge"
-    hand["components"].append({
-        "type": "Dravik_Rewaded_vieo_pixo_final",
-        "lockIcon": LOCK_ICON,
-        "RewardedPopUp": _ref(popup_id),
-        "videoIcon": _ref(badge_id),
-    })
-    hand.setdefault("children", []).append(
-        _obj(badge_id, badge_id, (0.95, 1.35), [
-            {"type": "SpriteRenderer", "sprite": "selection/video_badge", "size": [0.9, 0.9], "order": 6}]))
-    return hand
-
-
-def selection_objects(popup_id="rewardedPop"):
-    """The popup for a locked hand and the "watch a video" button with its canvas."""
+def selection_objects():
+    """The "watch a video" button with its canvas."""
     return [
-        _obj(popup_id, "RewardedPopUp", (0, -0.4), scale=0, components=[
-            {"type": "SpriteRenderer", "sprite": "decoration/rewarded_pop", "size": [5.2, 3.8], "order": 60},
-            {"type": "Animator", "enabled": False, "states": _pop_states(), "initialState": "hidden"},
-        ]),
         _obj("adsCanvas", "AdsCanvas", (0, 0), [{"type": "Canvas", "order": 20}], children=[
             # Not pressable until the button knows a video is ready (a second after the start).
             _obj("watchVideo", "watchVideoBtn", (6.35, -4.05), [
@@ -149,7 +126,9 @@ def main_objects():
 
 # ---------------------------------------------------------------- decoration panels
 
-# The decoration items that wait for a rewarded video (their object names are their store keys).
+# The decoration items that wait for a rewarded video (their object names are their store keys):
+# three panel buttons, and the background button, pressed through its collider.
+LOCKED_SPRITE_ITEM = "bgBtn"
 LOCKED_PANEL_BUTTONS = ["animalBtn_6", "stickerBtn_6", "diamondBtn_6"]
 
 
@@ -173,3 +152,33 @@ def lock_panel_button(button, icon_size, corner):
     button.setdefault("children", []).append(
         _obj(icon_id, icon_id, (corner, corner), [_image(VIDEO_ICON, (icon_size, icon_size), raycast=False)]))
     return button
+
+
+def lock_sprite_item(item, badge_corner, badge_size, order, popup_id="rewardedPop"):
+    """Turns a sprite item (sprite, collider, sprite button) into a locked item with a video
+    badge at `badge_corner` (the item's own units), drawn at `order`."""
+    for c in item["components"]:
+        if c["type"] == "SpriteRenderer":
+            c["color"] = LOCKED_TINT
+        if c["type"] == "SpriteButton":
+            c["enabled"] = False  # the unlock switches it on
+    badge_id = item["name"] + "VideoBadge"
+    item["components"].append({
+        "type": "Dravik_Rewaded_vieo_pixo_final",
+        "lockIcon": LOCK_ICON,
+        "RewardedPopUp": _ref(popup_id),
+        "videoIcon": _ref(badge_id),
+    })
+    item.setdefault("children", []).append(
+        _obj(badge_id, badge_id, badge_corner, [
+            {"type": "SpriteRenderer", "sprite": "selection/video_badge", "size": [badge_size, badge_size],
+             "order": order}]))
+    return item
+
+
+def rewarded_popup(position, order, popup_id="rewardedPop"):
+    """What a locked sprite item pressed while no video is ready springs up."""
+    return _obj(popup_id, "RewardedPopUp", position, scale=0, components=[
+        {"type": "SpriteRenderer", "sprite": "decoration/rewarded_pop", "size": [5.2, 3.8], "order": order},
+        {"type": "Animator", "enabled": False, "states": _pop_states(), "initialState": "hidden"},
+    ])

@@ -280,6 +280,16 @@ def particles(id_, position, look, **settings):
     return obj(id_, position=position, components=[c])
 
 
+# Over every button and item (the buttons are drawn at 100).
+POPUP_ORDER = 120
+
+
+def lock_background_button(buttons):
+    """The backgrounds wait for a rewarded video: the button is the scene's locked sprite item."""
+    button = next(b for b in buttons if b["id"] == ads.LOCKED_SPRITE_ITEM)
+    ads.lock_sprite_item(button, (0.48, 0.48), 0.55, 101)
+
+
 def build():
     hand_children = [obj("hand", position=(0, HAND_LIFT),
                          components=[renderer(sprite(HANDS[0]), (8.4, 4.2), 10)])]
@@ -376,6 +386,7 @@ def build():
         "nailsDotCollection": [art(f"dot_{c}") for c in COLOURS],
         # One whole-nail picture per colour; each nail's mask stretches it to its own box.
         "nailsCollection": [art(f"nail_{c}_middle") for c in COLOURS],
+        "brushes": [art(f"brush_{c}") for c in COLOURS],
         "nails_WITH_Mask": [ref(f"nailPlate_{n + 1}") for n in range(5)],
         "animalMasks": [ref(o["id"]) for o in animals],
         "patternMasks": [ref(o["id"]) for o in patterns],
@@ -439,6 +450,7 @@ def build():
                           left=2.95, right=6.35)),
     ]
     ads.lock_panel_buttons(panels, 1 / PANEL_ROOT_SCALE)  # three items wait for a rewarded video
+    lock_background_button(buttons)
     canvas = obj("Canvas", components=[{"type": "Canvas", "order": 10}], children=[
         obj("panelRoot", position=(0, PANEL_ROOT_Y), scale=(PANEL_ROOT_SCALE, PANEL_ROOT_SCALE), children=panels)])
 
@@ -455,6 +467,7 @@ def build():
         particles("afterSpirit_P (5)", (0, 1.4), "sparkle", loop=False, duration=0.5, rate=50, lifetime=1.0,
                   speed=1.8, size=0.22, area=1.2, color=[1, 0.7, 0.9, 1]),
         obj("frame", components=[renderer(art("photo_frame"), (15, 10), 90, enabled=False)]),
+        ads.rewarded_popup((0, 1.4), POPUP_ORDER),
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),

@@ -115,6 +115,20 @@ AD_IDS = {
 }
 
 
+# Each part of the game has a tune of its own (tools/music/compose.py writes them); the
+# loading screen between two keeps the one that plays.
+TUNES = {"mainScene": "music/title", "selectionScene": "music/title",
+         "handWashingScene": "music/washing", "decorationScene": "music/decoration"}
+
+
+def music_object():
+    return obj("music", "BgMusic", components=[
+        # First, so a duplicate goes before its sound starts.
+        {"type": "BgSoundScript", "tuneScenes": list(TUNES), "tunes": list(TUNES.values())},
+        sound(TUNES["mainScene"], loop=True, volume=0.5, play_on_create=True),
+    ])
+
+
 def loading_scene():
     bar_y = -3.0  # the background leaves room for the bar here
     return [
@@ -122,10 +136,7 @@ def loading_scene():
         # The ad object and the music live from the first scene of a run to its end;
         # every later copy (this scene comes back on every pass) removes itself.
         obj("ads", "AdObject", components=[dict({"type": "DravikAds"}, **AD_IDS), {"type": "AdsManager"}]),
-        obj("music", "BgMusic", components=[
-            {"type": "BgSoundScript"},  # first, so a duplicate goes before its sound starts
-            sound("music", loop=True, volume=0.5, play_on_create=True),
-        ]),
+        music_object(),
         obj("bg", "background", components=[sprite("loading/background", (15, 10), 0)]),
         obj("sparkles", "sparkles", (0, 1.4), components=[
             {"type": "ParticleSystem", "look": "sparkle", "playOnCreate": True, "loop": True, "rate": 6,
@@ -201,7 +212,6 @@ def selection_scene():
                                        "selectionBtnsFun", n, order=3, scale=0.92, name=f"hand_{n}"))
         panels.append(obj(f"panel{p + 1}", f"panel_{p + 1}", (PANEL_X[p], PANEL_Y), children=hands,
                           components=[sprite(f"selection/panel_card_{p + 1}", (7, 5.6), 2)]))
-    ads.lock_hand(panels[1]["children"][1])  # hand_4 waits for a rewarded video
     return [
         camera(),
         obj("bg", "background", components=[sprite("selection/background", (15, 10), 0)]),

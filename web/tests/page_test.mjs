@@ -202,9 +202,9 @@ async function runScript(p, name) {
 }
 
 await check('an item unlocked by a watched video is still unlocked after a reload', async () => {
-  expect((await runScript(page, 'hand_unlocked.txt')) === 'failed', 'hand 4 is unlocked before any video');
-  expect((await runScript(page, 'unlock_hand.txt')) === 'passed', 'the video did not unlock hand 4');
-  expect((await runScript(page, 'hand_unlocked.txt')) === 'passed', 'hand 4 is locked again after a reload');
+  expect((await runScript(page, 'item_unlocked.txt')) === 'failed', 'the background button is unlocked before any video');
+  expect((await runScript(page, 'unlock_item.txt')) === 'passed', 'the video did not unlock the background button');
+  expect((await runScript(page, 'item_unlocked.txt')) === 'passed', 'the background button is locked again after a reload');
 });
 
 await check('a storage that refuses: one error line, and the unlock lasts the visit', async () => {
@@ -217,8 +217,8 @@ await check('a storage that refuses: one error line, and the unlock lasts the vi
   });
   try {
     await p.goto(site);
-    await p.evaluate(() => localStorage.clear());  // hand 4 locked again
-    expect((await runScript(p, 'unlock_hand.txt')) === 'passed', 'the unlock did not hold for the visit');
+    await p.evaluate(() => localStorage.clear());  // the background button locked again
+    expect((await runScript(p, 'unlock_item.txt')) === 'passed', 'the unlock did not hold for the visit');
   } finally {
     await p.close();
   }

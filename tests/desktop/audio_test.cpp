@@ -11,6 +11,7 @@
 #include <SDL_mixer.h>
 
 #include "app/desktop/audio.h"
+#include "flow/BgSoundScript.h"
 #include "desktop_support.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -148,4 +149,35 @@ TEST(Audio, TheMixedSoundReachesTheDevice) {
     if (std::abs(s) > 2000) ++loud;
   }
   EXPECT_GT(loud, 200) << "the pop did not reach the output";
+}
+
+// The tunes are Ogg Vorbis: the mixer decodes each whole, at its own rate, a minute or more.
+TEST(Audio, TheGameTunesDecodeAndPlay) {
+  AudioDriver dummy("dummy");
+  engine::Engine e;
+  ASSERT_TRUE(e.loadSceneNow("LoadingScene"));
+  e.step(1.0 / 60);
+  const auto* music = salon::BgSoundScript::instance.get();
+  ASSERT_TRUE(music);
+  ASSERT_FALSE(music->tunes.empty());
+  Audio audio(e.assets());
+  ASSERT_TRUE(audio.open());
+  if (auto* own = music->object().get<engine::AudioSource>()) own->stop();  // one tune at a time here
+  for (const engine::AudioClip& tune : music->tunes) {
+    auto& a = source(e, tune.name, true);
+    a.play();
+    audio.update(e.world());
+    int channel = -1;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+      if (Mix_Playing(ch)) channel = ch;
+    ASSERT_GE(channel, 0) << tune.name << " does not play";
+    const Mix_Chunk* chunk = Mix_GetChunk(channel);
+    ASSERT_TRUE(chunk) << tune.name;
+    const double seconds = chunk->alen / (22050.0 * 2);  // the mixer's 16-bit mono
+    EXPECT_GE(seconds, 60) << tune.name;
+    EXPECT_LT(seconds, 120) << tune.name << ": decoded at another rate";
+    a.stop();
+    audio.update(e.world());
+    EXPECT_EQ(audio.playingChannels(), 0) << tune.name;
+  }
 }

@@ -158,6 +158,7 @@ class decorationSceneScript : public engine::Component, public HintSource {
   engine::TimedSequence photoFrame();
   engine::TimedSequence leaveForTitle();
   engine::TimedSequence leaveForHandSelection();
+  engine::TimedSequence lookAtJewel(int nail, int look);
 
   // The six kinds of decoration item, in panel order. The apply operations try an item of
   // a kind on; the stage step, leaving the kind's panel, makes the choice pending final.
@@ -204,6 +205,9 @@ class decorationSceneScript : public engine::Component, public HintSource {
 
   // The nail being worked on, from its selection until a return or the last stage leaves it.
   std::optional<int> nailAtWork_;
+  // How long a jewel chosen on a zoomed nail is shown on the whole hand (the move there included).
+  static constexpr double kJewelLookSeconds = 2.2;
+  int jewelLooks_ = 0;  // the latest jewel's look is the one that zooms back
 };
 
 }  // namespace salon

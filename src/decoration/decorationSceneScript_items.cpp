@@ -1,4 +1,7 @@
 // Putting items on the chosen nail.
+#include <algorithm>
+#include <iterator>
+
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/collider.h"
@@ -17,6 +20,21 @@ engine::Object* nailPlacement(decorationSceneScript& c) {
 void showItem(engine::Object& item, bool shown) {
   if (auto* r = item.get<engine::SpriteRenderer>()) r->setEnabled(shown);
   if (auto* b = item.get<engine::BoxCollider>()) b->setEnabled(shown);
+}
+
+// Items that stay on the nail as they are chosen pile up in their kind's place: the newest
+// is drawn over the others of its kind (copies included), which step one order down (the
+// scene leaves that order free below the kind's).
+void drawOverItsKind(engine::Engine& e, engine::Object& item, const std::string& tag) {
+  auto* newest = item.get<engine::SpriteRenderer>();
+  if (!newest) return;
+  const std::vector<engine::Object*> kind = e.findWithTag(tag);
+  int top = newest->order;
+  for (engine::Object* other : kind)
+    if (auto* r = other->get<engine::SpriteRenderer>()) top = std::max(top, r->order);
+  for (engine::Object* other : kind)
+    if (auto* r = other->get<engine::SpriteRenderer>(); r && other != &item) r->order = top - 1;
+  newest->order = top;
 }
 
 }  // namespace
@@ -78,6 +96,7 @@ void decorationSceneScript::putOnFinal(const ItemKind& kind, int n) {
     if (other && other->tag() != kind.tag) showItem(*other, false);
   if (item) {
     showItem(*item, true);
+    drawOverItsKind(engine(), *item, kind.tag);
     if (engine::Object* nail = nailPlacement(*this)) {
       item->transform().setPosition(nail->transform().position());
       if (copied || !kind.keepsItemScale) item->transform().setLocalScale(nail->transform().localScale());
@@ -105,6 +124,17 @@ void decorationSceneScript::applyJewelery(int n) {
   scaleTo("homeBtn", 1, 1.0, EaseCurve::easeOutElastic);
   scene.playParticles("afterShower_P");
   scaleTo("cameraBtn", 0.55f, 1.0, EaseCurve::easeInOutElastic);
+  if (nailAtWork_) start(lookAtJewel(*nailAtWork_, ++jewelLooks_));
+}
+
+// Jewellery sits on the hand, out of the zoomed nail's view: the hand comes into view so
+// that the jewel is seen as it is chosen, then the zoom goes back to the nail, unless the
+// view changed meanwhile (the nail was left, or another jewel has its own look).
+engine::TimedSequence decorationSceneScript::lookAtJewel(int nail, int look) {
+  placeZoomedObject(kHandView);
+  co_await engine::seconds(kJewelLookSeconds);
+  if (nailAtWork_ != nail || jewelLooks_ != look) co_return;
+  if (nail >= 1 && nail <= static_cast<int>(std::size(kNailZoom))) placeZoomedObject(kNailZoom[nail - 1]);
 }
 
 }  // namespace salon

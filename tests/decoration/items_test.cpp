@@ -22,6 +22,94 @@ class Items : public DecorationScene {
   glm::vec3 placeOf(int nail) { return c->coloredNails[nail - 1]->transform().position(); }
 };
 
+namespace {
+
+bool inside(const std::array<glm::vec2, 4>& box, glm::vec2 p) {
+  auto side = [](glm::vec2 a, glm::vec2 b, glm::vec2 q) { return (b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x); };
+  bool anyLeft = false, anyRight = false;
+  for (int i = 0; i < 4; ++i) {
+    const float s = side(box[i], box[(i + 1) % 4], p);
+    anyLeft |= s > 0;
+    anyRight |= s < 0;
+  }
+  return !(anyLeft && anyRight);
+}
+
+}  // namespace
+
+// What of each item is not under an item drawn after it (a higher order, or the same order
+// later in hierarchy order): the share of its picture's box, sampled on a grid.
+class ItemsTogether : public Items {
+ protected:
+  bool drawnAfter(engine::Object& a, engine::Object& b) {
+    const int oa = a.get<engine::SpriteRenderer>()->order, ob = b.get<engine::SpriteRenderer>()->order;
+    return oa != ob ? oa > ob : e.world().hierarchyOrder(a) > e.world().hierarchyOrder(b);
+  }
+  double uncovered(engine::Object& item, const std::vector<engine::Object*>& all) {
+    const auto box = item.get<engine::BoxCollider>()->worldCorners();
+    int free = 0, samples = 0;
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j <= 20; ++j) {
+        const glm::vec2 p = box[0] + (box[1] - box[0]) * (i / 20.0f) + (box[3] - box[0]) * (j / 20.0f);
+        bool covered = false;
+        for (engine::Object* other : all)
+          if (other != &item && drawnAfter(*other, item) && inside(other->get<engine::BoxCollider>()->worldCorners(), p))
+            covered = true;
+        ++samples;
+        free += !covered;
+      }
+    return static_cast<double>(free) / samples;
+  }
+};
+
+// One item of each kind on one nail, chosen in the panels' order, and a jewel: each still
+// shows, the pattern under the others, each other kind mostly in a place of its own.
+TEST_F(ItemsTogether, AnItemOfEachKindAndAJewelAllShowOnOneNail) {
+  c->applyAnimalMask(1);
+  c->applyPatters(2);
+  c->applyExpressions(1);
+  c->applyStickers(1);
+  c->applyDiamonds(2);  // not 1: the same number as the face just before would come as a copy
+  c->applyTatoos(1);
+  c->applyJewelery(4);
+  const char* names[] = {"pattern_2", "tattoo_1", "animal_1", "sticker_1", "expression_1", "diamond_2"};
+  std::vector<engine::Object*> all;
+  for (const char* name : names) all.push_back(&obj(name));
+  for (engine::Object* item : all) {
+    EXPECT_TRUE(shown(item->name())) << item->name();
+    const auto box = item->get<engine::BoxCollider>()->worldCorners();
+    const glm::vec2 middle = (box[0] + box[2]) * 0.5f;
+    // On the nail: its picture's middle lies within the nail's box.
+    EXPECT_TRUE(inside(c->nailButtons[0]->get<engine::BoxCollider>()->worldCorners(), middle)) << item->name();
+    const double share = uncovered(*item, all);
+    EXPECT_GE(share, item->name() == "pattern_2" ? 0.2 : 0.6) << item->name() << " is mostly hidden";
+  }
+  EXPECT_TRUE(shown("jewel_4"));
+}
+
+// Faces stay as they are chosen and pile up in their place: the newest is drawn over the
+// others, copies included.
+TEST_F(ItemsTogether, TheNewestFaceIsDrawnOverTheFacesBeforeIt) {
+  c->applyExpressions(1);
+  c->applyExpressions(2);
+  EXPECT_TRUE(drawnAfter(obj("expression_2"), obj("expression_1")));
+  c->applyExpressions(1);
+  EXPECT_TRUE(drawnAfter(obj("expression_1"), obj("expression_2")));
+  c->applyExpressions(1);  // a copy, over both
+  std::vector<engine::Object*> ones;
+  for (engine::Object* o : e.findWithTag("expressionMask"))
+    if (o->name() == "expression_1") ones.push_back(o);
+  ASSERT_EQ(ones.size(), 2u);
+  engine::Object* copy = ones[0] == &obj("expression_1") ? ones[1] : ones[0];
+  EXPECT_TRUE(drawnAfter(*copy, obj("expression_2")));
+  c->applyExpressions(2);
+  EXPECT_TRUE(drawnAfter(obj("expression_2"), *copy));
+  EXPECT_TRUE(drawnAfter(obj("expression_2"), obj("expression_1")));
+  // Never over the kind drawn after faces.
+  c->applyDiamonds(1);
+  for (engine::Object* face : e.findWithTag("expressionMask")) EXPECT_TRUE(drawnAfter(obj("diamond_1"), *face));
+}
+
 TEST_F(Items, ATryOnHidesTheEarlierTryOnButNotAFinalItem) {
   c->applyAnimalMask(2);
   c->applyAnimalMask(3);
@@ -140,6 +228,34 @@ TEST_F(Items, OnlyOneJewelIsShownAndEachChoiceBringsUpTheWayOut) {
   EXPECT_FLOAT_EQ(obj("homeBtn").transform().localScale().x, 1);
 }
 
+// Jewellery sits on the hand, out of the zoomed view: choosing one shows the whole hand for a
+// moment, then the zoom goes back to the nail, after the last jewel chosen, and only while
+// the nail is still at work.
+TEST_F(Items, AJewelChosenOnAZoomedNailIsShownOnTheWholeHand) {
+  engine::Object& hand = obj("zoomed_Object");
+  auto at = [&](float x, float y, float scale) {
+    const glm::vec3 p = hand.transform().localPosition();
+    return std::abs(p.x - x) < 1e-3f && std::abs(p.y - y) < 1e-3f &&
+           std::abs(hand.transform().localScale().x - scale) < 1e-3f;
+  };
+  const auto& view = salon::decorationSceneScript::kHandView;
+  const auto& zoom = salon::decorationSceneScript::kNailZoom[0];
+  ASSERT_TRUE(at(zoom.x, zoom.y, zoom.scale));
+  c->applyJewelery(4);
+  run(1.1);
+  EXPECT_TRUE(at(view.x, view.y, view.scale)) << "the jewel is not in view";
+  c->applyJewelery(1);  // another during the look: the first look does not end it
+  run(1.5);
+  EXPECT_TRUE(at(view.x, view.y, view.scale));
+  run(1.8);
+  EXPECT_TRUE(at(zoom.x, zoom.y, zoom.scale)) << "the zoom did not come back to the nail";
+  // The nail finished during a look: the hand view stays.
+  c->applyJewelery(2);
+  finishNail();
+  run(2.5);
+  EXPECT_TRUE(at(view.x, view.y, view.scale));
+}
+
 TEST_F(Items, ItemNumbersWithoutAnEntryAreLoggedAndSkipped) {
   struct Case {
     void (salon::decorationSceneScript::*apply)(int);
@@ -184,10 +300,11 @@ TEST_F(Items, DraggingAnExpressionMovesItAndMakesItTheOneThatTurns) {
   c->applyAnimalMask(1);
   engine::Object& face = obj("expression_3");
   ASSERT_EQ(c->objectToBeRotated.get(), &obj("animal_1"));
-  // Pick the face where the animal does not cover it.
+  // Pick the face where the animal does not cover it, near the middle of its picture.
   face.transform().setPosition(face.transform().position() + glm::vec3(1.5f, 0.6f, 0));
   const glm::vec2 start = glm::vec2(face.transform().position());
-  const glm::vec2 grip = start + glm::vec2(0.2f, -0.1f);
+  const auto picture = face.get<engine::BoxCollider>()->worldCorners();
+  const glm::vec2 grip = (picture[0] + picture[2]) * 0.5f + glm::vec2(0.05f, -0.05f);
   log->lines.clear();
   pointerAt(grip, true);
   frames(1);

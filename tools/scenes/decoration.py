@@ -16,6 +16,7 @@ Run from anywhere:
 import json
 import math
 import os
+import re
 import pathlib
 import sys
 
@@ -192,11 +193,61 @@ def grid_box(n):
     return (min(xs) - GRID_MARGIN, min(ys) - GRID_MARGIN), (max(xs) + GRID_MARGIN, max(ys) + GRID_MARGIN)
 
 
-def item_objects(prefix, sprites, tag_size, order, scale=LAYER_SCALE, drag=True):
-    """Items of one panel, hidden, on the hand; they take the nail's placement when put on."""
+# The nail's box in the items' own units (they take the colour layer's scale): the pattern
+# covers all of it.
+NAIL_BOX = (PATTERN_NAIL[0] / LAYER_SCALE, PATTERN_NAIL[1] / LAYER_SCALE)
+# Where the other kinds sit on the nail, (centre, size) in those units, so that an item of
+# each kind and a jewel read together and the newest is never hidden: the animal and the
+# sticker above, the tattoo and the face below (the tip is at +x), the diamond in the
+# middle over them all. Their pictures are drawn into the nail's box at that place
+# (decoration/on_nail/), since an item takes the nail's position when it is put on.
+ON_NAIL = {
+    "animal": ((-1.15, 0.8), 1.95),
+    "sticker": ((1.2, 0.8), 1.95),
+    "tattoo": ((-1.15, -0.85), 1.7),
+    "face": ((1.2, -0.85), 1.7),
+}
+DIAMOND_SIZE = 2.0  # at the diamonds' own scene scale, in the middle of the nail
+ON_NAIL_PIXELS = 120  # per item unit in the placed pictures
+SVG_ROOT = re.compile(r'^\s*<svg\b([^>]*)>(.*)</svg>\s*$', re.S)
+
+
+def on_nail_picture(kind, name):
+    """The sprite name and SVG text of `name`'s picture placed where `kind` sits in the nail's box."""
+    (cx, cy), size = ON_NAIL[kind]
+    source = pathlib.Path(SPRITES, "decoration", name + ".svg").read_text(encoding="utf-8")
+    root = SVG_ROOT.match(source)
+    view = re.search(r'viewBox="([^"]+)"', root.group(1)) if root else None
+    if not view:
+        sys.exit(f"decoration/{name}.svg: no <svg viewBox> to place")
+    k = ON_NAIL_PIXELS
+    w, h = round(NAIL_BOX[0] * k, 3), round(NAIL_BOX[1] * k, 3)
+    x, y, side = round(w / 2 + (cx - size / 2) * k, 3), round(h / 2 - (cy + size / 2) * k, 3), round(size * k, 3)
+    text = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:g}" height="{h:g}" viewBox="0 0 {w:g} {h:g}">'
+            f'<svg x="{x:g}" y="{y:g}" width="{side:g}" height="{side:g}" viewBox="{view.group(1)}">'
+            f'{root.group(2)}</svg></svg>\n')
+    return f"decoration/on_nail/{name}", text
+
+
+def placed_items(prefix, kind, names, order):
+    """Items of one panel whose pictures sit at their kind's place on the nail; also the
+    pictures, as {path: text}."""
+    pictures, sprites = {}, []
+    for name in names:
+        sprite_name, text = on_nail_picture(kind, name)
+        pictures[pathlib.Path(SPRITES, sprite_name + ".svg")] = text
+        sprites.append(sprite_name)
+    (cx, cy), size = ON_NAIL[kind]
+    return item_objects(prefix, sprites, NAIL_BOX, order, hit=((size, size), (cx, cy))), pictures
+
+
+def item_objects(prefix, sprites, tag_size, order, scale=LAYER_SCALE, drag=True, hit=None):
+    """Items of one panel, hidden, on the hand; they take the nail's placement when put on.
+    `hit` is the collider's (size, centre) when it is not the whole picture."""
     out = []
+    size, centre = hit or (tag_size, (0, 0))
     for k, s in enumerate(sprites, 1):
-        comps = [renderer(s, tag_size, order, enabled=False), collider(tag_size, enabled=False)]
+        comps = [renderer(s, tag_size, order, enabled=False), collider(size, enabled=False, center=centre)]
         if drag:
             comps.append({"type": "Drag_Texture"})
         # Parked over the wrist until put on.
@@ -291,6 +342,7 @@ def lock_background_button(buttons):
 
 
 def build():
+    """The scene, and the placed item pictures it names ({path: SVG text})."""
     hand_children = [obj("hand", position=(0, HAND_LIFT),
                          components=[renderer(sprite(HANDS[0]), (8.4, 4.2), 10)])]
     # The back of the hand takes presses that hit no nail; the panel steps switch it off.
@@ -328,15 +380,19 @@ def build():
                                       color=[1, 0.95, 0.6, 1]))
     hand_children += layers + starts + ends
 
-    # Items, layered: patterns and tattoos lie flat, the others on top.
-    pattern_size = (PATTERN_NAIL[0] / LAYER_SCALE, PATTERN_NAIL[1] / LAYER_SCALE)  # covers the nail
-    patterns = item_objects("pattern", [art(f"pattern_{p}") for p in PATTERNS], pattern_size, 20)
-    tattoos = item_objects("tattoo", [art(f"tattoo_{t}") for t in TATTOOS], (3.2, 3.2), 22)
-    animals = item_objects("animal", [art(f"animal_{a}") for a in ANIMALS], (3.4, 3.4), 24)
-    stickers = item_objects("sticker", [art(f"sticker_{k}") for k in STICKERS], (3.2, 3.2), 26)
-    expressions = item_objects("expression", [art(f"face_{f}") for f in EXPRESSIONS], (3.4, 3.4), 28)
+    # Items, layered: the pattern lies flat over the whole nail, each other kind in its own
+    # place (ON_NAIL), the diamond over them in the middle.
+    patterns = item_objects("pattern", [art(f"pattern_{p}") for p in PATTERNS], NAIL_BOX, 20)
+    tattoos, pictures = placed_items("tattoo", "tattoo", [f"tattoo_{t}" for t in TATTOOS], 22)
+    animals, more = placed_items("animal", "animal", [f"animal_{a}" for a in ANIMALS], 24)
+    pictures.update(more)
+    stickers, more = placed_items("sticker", "sticker", [f"sticker_{k}" for k in STICKERS], 26)
+    pictures.update(more)
+    expressions, more = placed_items("expression", "face", [f"face_{f}" for f in EXPRESSIONS], 28)
+    pictures.update(more)
     # Diamonds keep this smaller scene scale until one is copied.
-    diamonds = item_objects("diamond", [art(f"diamond_{d}") for d in DIAMONDS], (2.6, 2.6), 30, scale=0.07)
+    diamonds = item_objects("diamond", [art(f"diamond_{d}") for d in DIAMONDS], (DIAMOND_SIZE, DIAMOND_SIZE), 30,
+                            scale=0.07)
     jewels = []
     for k, (s, place, size) in enumerate(JEWELS, 1):
         if place in FINGERS:
@@ -474,7 +530,7 @@ def build():
         stage_marks(),
         pointing_hint("controller", 20),
     ]
-    return {"objects": objects}
+    return {"objects": objects}, pictures
 
 
 def template():
@@ -500,10 +556,13 @@ def dot_counts():
 
 
 def main():
+    scene, pictures = build()
     files = {
-        pathlib.Path(ROOT, "scenes", "decorationScene.json"): json.dumps(build(), indent=1, ensure_ascii=False) + "\n",
+        pathlib.Path(ROOT, "scenes", "decorationScene.json"): json.dumps(scene, indent=1, ensure_ascii=False) + "\n",
         pathlib.Path(ROOT, "resources", "msk.json"): json.dumps(template(), indent=1) + "\n",
+        **pictures,
     }
+    pathlib.Path(SPRITES, "decoration", "on_nail").mkdir(exist_ok=True)
     status = write_or_check(files, "decoration.py")
     if "-v" in sys.argv:
         print("dots per nail (hand view):", dot_counts(), "total", sum(dot_counts()))

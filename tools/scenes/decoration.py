@@ -47,7 +47,8 @@ GRID_MARGIN = 0.08
 LAYER_SCALE = 0.12
 # Where a panel is open and closed (local y) and the parent that maps that onto the strip.
 PANEL_OPEN_Y, PANEL_CLOSED_Y = -275, -400
-PANEL_ROOT_SCALE = 0.0215
+# Large enough that a closed panel's tab is out of view too, not only its strip.
+PANEL_ROOT_SCALE = 0.031
 PANEL_OPEN_WORLD_Y = -3.3
 PANEL_ROOT_Y = PANEL_OPEN_WORLD_Y - PANEL_OPEN_Y * PANEL_ROOT_SCALE
 
@@ -73,13 +74,16 @@ TATTOOS = ["heart", "star", "moon", "flower", "anchor", "music"]
 BACKGROUNDS = ["bg_dots", "bg_hearts", "bg_stars", "bg_stripes"]
 # The nail whose box the patterns are drawn for (twice its box; scale 0.5 covers it).
 PATTERN_NAIL = (0.58, 0.44)
-# Jewellery sits in its own place on the hand: (sprite, where, size).
+# Jewellery sits in its own place on the hand: (sprite, where, size, its button's picture:
+# the bracelets lie long and thin, so their buttons show them closed in a loop).
 JEWELS = [
-    ("jewel_ring", "index", (0.4, 0.8)),
-    ("jewel_bracelet_charm", "wrist", (0.7, 2.4)),
-    ("jewel_pearl", "wrist", (0.44, 2.3)),
-    ("jewel_bow", "back", (1.0, 0.7)),
+    ("jewel_ring", "index", (0.4, 0.8), "jewel_btn_ring"),
+    ("jewel_bracelet_charm", "wrist", (0.7, 2.4), "jewel_btn_bracelet"),
+    ("jewel_pearl", "wrist", (0.44, 2.3), "jewel_btn_pearl"),
+    ("jewel_bow", "back", (1.0, 0.7), "jewel_bow"),
 ]
+JEWEL_ROW = (2.4, 6.2)  # where the jewel buttons lie along the last panel's strip
+PATTERN_BUTTON_NAIL = "nail_pink_middle"
 # Voice callouts by index; 1 and 3 are never played but the list keeps their places.
 CALLOUTS = ["voice/great", "voice/wow", "voice/lovely", "voice/super", "voice/beautiful", "voice/amazing",
             "voice/fantastic", "voice/perfect", "voice/well_done"]
@@ -255,36 +259,54 @@ def item_objects(prefix, sprites, tag_size, order, scale=LAYER_SCALE, drag=True,
     return out
 
 
-def ui_button(id_, sprite_name, x, size, operation, argument):
-    return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[
-        {"type": "Image", "sprite": sprite_name, "size": [r6(size[0] / PANEL_ROOT_SCALE), r6(size[1] / PANEL_ROOT_SCALE)]},
-        {"type": "Button", "onClick": [binding(operation, argument)]},
-    ])
+def panel_units(size):
+    return [r6(size[0] / PANEL_ROOT_SCALE), r6(size[1] / PANEL_ROOT_SCALE)]
 
 
-def tab(id_, sprite_name, x, size=0.9):
-    """The panel's label at its left end; it takes no presses."""
-    return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[
-        {"type": "Image", "sprite": sprite_name, "size": [size / PANEL_ROOT_SCALE, size / PANEL_ROOT_SCALE],
-         "raycastTarget": False}])
+def ui_button(id_, sprite_name, x, size, operation, argument, backing=None):
+    """A panel button; with `backing`, the button is that plate and the picture lies on it."""
+    picture = {"type": "Image", "sprite": sprite_name, "size": panel_units(size)}
+    press = {"type": "Button", "onClick": [binding(operation, argument)]}
+    if not backing:
+        return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[picture, press])
+    picture["raycastTarget"] = False
+    plate = {"type": "Image", "sprite": backing, "size": panel_units(size)}
+    return obj(id_, position=(x / PANEL_ROOT_SCALE, 0), components=[plate, press],
+               children=[obj(id_ + "_picture", components=[picture])])
 
 
 PANEL_SIZE = (14.0, 1.9)
+# A label is a tab that stands on the strip's top edge, over the buttons it names, so that it
+# cannot be taken for one of them; it takes no presses.
+TAB_SIZE = (1.9, 1.0)
+TAB_ICON = 0.7
 
 
-def panel(id_, tab_sprite, buttons):
-    strip = {"type": "Image", "sprite": art("panel_strip"),
-             "size": [PANEL_SIZE[0] / PANEL_ROOT_SCALE, PANEL_SIZE[1] / PANEL_ROOT_SCALE]}
+def tab(id_, sprite_name, x):
+    lift = PANEL_SIZE[1] / 2 + TAB_SIZE[1] / 2 - 0.06  # its foot just over the strip's edge
+    icon = obj(id_ + "_icon", position=(0, 0.06 / PANEL_ROOT_SCALE), components=[
+        {"type": "Image", "sprite": sprite_name, "size": panel_units((TAB_ICON, TAB_ICON)), "raycastTarget": False}])
+    return obj(id_, position=(x / PANEL_ROOT_SCALE, lift / PANEL_ROOT_SCALE), components=[
+        {"type": "Image", "sprite": art("panel_tab"), "size": panel_units(TAB_SIZE), "raycastTarget": False}],
+        children=[icon])
+
+
+ROW_LEFT, ROW_RIGHT = -6.2, 6.2
+
+
+def panel(id_, tab_sprite, buttons, tab_x=ROW_LEFT + TAB_SIZE[0] / 2):
+    strip = {"type": "Image", "sprite": art("panel_strip"), "size": panel_units(PANEL_SIZE)}
     return obj(id_, position=(0, PANEL_CLOSED_Y), components=[strip],
-               children=[tab(id_ + "_tab", tab_sprite, -6.15)] + buttons)
+               children=[tab(id_ + "_tab", tab_sprite, tab_x)] + buttons)
 
 
-def panel_row(prefix, sprites, operation, size=(0.95, 0.95), left=-5.1, right=6.3, spacing=1.5):
+def panel_row(prefix, sprites, operation, size=(0.95, 0.95), left=ROW_LEFT, right=ROW_RIGHT, spacing=1.6,
+              backing=None):
     """Buttons numbered from 1, centred between `left` and `right` (world units along the strip)."""
     n = len(sprites)
     spacing = min(spacing, (right - left) / max(n - 1, 1))
     x0 = (left + right) / 2 - (n - 1) * spacing / 2
-    return [ui_button(f"{prefix}_{k}", s, x0 + (k - 1) * spacing, size, operation, k)
+    return [ui_button(f"{prefix}_{k}", s, x0 + (k - 1) * spacing, size, operation, k, backing)
             for k, s in enumerate(sprites, 1)]
 
 
@@ -394,7 +416,7 @@ def build():
     diamonds = item_objects("diamond", [art(f"diamond_{d}") for d in DIAMONDS], (DIAMOND_SIZE, DIAMOND_SIZE), 30,
                             scale=0.07)
     jewels = []
-    for k, (s, place, size) in enumerate(JEWELS, 1):
+    for k, (s, place, size, _) in enumerate(JEWELS, 1):
         if place in FINGERS:
             n = FINGERS.index(place)
             pos, angle = along_finger(n, 0.95), NAILS[n][1]
@@ -489,21 +511,23 @@ def build():
               panel_row("color", [art(f"color_btn_{c}") for c in COLOURS], "nailPoslishSelected")),
         panel("Animal_Masks_Panel", art("tab_animals"),
               panel_row("animalBtn", [art(f"animal_{a}") for a in ANIMALS], "applyAnimalMask")),
+        # On a painted nail, as they will be: the white stripes and dots read on it.
         panel("Pattern_Masks_Panel", art("tab_patterns"),
-              panel_row("patternBtn", [art(f"pattern_{p}") for p in PATTERNS], "applyPatters", size=pattern_button)),
+              panel_row("patternBtn", [art(f"pattern_{p}") for p in PATTERNS], "applyPatters", size=pattern_button,
+                        backing=art(PATTERN_BUTTON_NAIL))),
         panel("Expressions_Masks_Panel", art("tab_faces"),
               panel_row("expressionBtn", [art(f"face_{f}") for f in EXPRESSIONS], "applyExpressions")),
         panel("Stickers_Masks_Panel", art("tab_stickers"),
               panel_row("stickerBtn", [art(f"sticker_{k}") for k in STICKERS], "applyStickers")),
         panel("Diamonds_Masks_Panel", art("tab_diamonds"),
               panel_row("diamondBtn", [art(f"diamond_{d}") for d in DIAMONDS], "applyDiamonds")),
-        # The last panel also holds the jewellery, behind its own label.
+        # The last panel also holds the jewellery, under its own tab.
         panel("tatoos_Masks_Panel", art("tab_tattoos"),
               panel_row("tattooBtn", [art(f"tattoo_{t}") for t in TATTOOS], "applyTatoos", size=(0.85, 0.85),
-                        left=-5.2, right=0.9)
-              + [tab("jewelleryTab", art("tab_jewellery"), 1.95, 0.75)]
-              + panel_row("jewelBtn", [art(j[0]) for j in JEWELS], "applyJewelery", size=(0.8, 0.8),
-                          left=2.95, right=6.35)),
+                        right=JEWEL_ROW[0] - 1.0)
+              + [tab("jewelleryTab", art("tab_jewellery"), JEWEL_ROW[0] + TAB_SIZE[0] / 2 - 0.4)]
+              + panel_row("jewelBtn", [art(j[3]) for j in JEWELS], "applyJewelery", size=(0.9, 0.9),
+                          left=JEWEL_ROW[0], right=JEWEL_ROW[1])),
     ]
     ads.lock_panel_buttons(panels, 1 / PANEL_ROOT_SCALE)  # three items wait for a rewarded video
     lock_background_button(buttons)

@@ -266,9 +266,10 @@ TEST_F(Scene, TheSoapAndTheShowerCanBeTakenSevenTenthsAfterTheirPress) {
 }
 
 // Every tool learns where it rests from its sequence: where it slides to (or, for the pad,
-// where it is soaked). The shiner and the dryer can be taken while they slide in, even
-// under the cupboard on the right edge; let go after the slide, they come to rest in view.
-TEST_F(Scene, AToolTakenUnderTheCupboardWhileItSlidesInIsLetGoWhereItRests) {
+// where it is soaked). The shiner and the dryer can be taken while they slide in, over the
+// cupboard on the right edge (every tool is drawn over it); let go after the slide, they
+// stay in view where they were taken.
+TEST_F(Scene, AToolTakenOverTheCupboardWhileItSlidesInIsLetGoWhereItWasTaken) {
   struct Case {
     int toolNumber;
     const char* tool;
@@ -297,11 +298,13 @@ TEST_F(Scene, AToolTakenUnderTheCupboardWhileItSlidesInIsLetGoWhereItRests) {
       for (int frame = 0; frame < 30 && !(at(c.tool).x > stripLeft && at(c.tool).x < screenRight); ++frame) step();
       ASSERT_GT(at(c.tool).x, stripLeft);
       ASSERT_LT(at(c.tool).x, screenRight);
+      EXPECT_GT(tool.get<SpriteRenderer>()->order, cupboard.get<SpriteRenderer>()->order) << "drawn under the cupboard";
+      const glm::vec2 taken = at(c.tool);
       down(glm::vec2(tool.transform().localToWorld(glm::vec3(tool.get<BoxCollider>()->center, 0))));
       run(1.0);
       up();
-      EXPECT_NEAR(at(c.tool).x, c.rest.x, 1e-4);
-      EXPECT_NEAR(at(c.tool).y, c.rest.y, 1e-4);
+      EXPECT_NEAR(at(c.tool).x, taken.x, 1e-4);
+      EXPECT_NEAR(at(c.tool).y, taken.y, 1e-4);
     } else {
       run(4.0);
     }

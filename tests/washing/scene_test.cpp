@@ -211,4 +211,19 @@ TEST_F(SceneFile, ToolsTouchWithSmallTriggersDrawnAboveTheSpots) {
   }
 }
 
+// The tools come in over the cupboard on the right edge and may rest or be let go there:
+// every tool, and every picture it carries, is drawn over the cupboard.
+TEST_F(SceneFile, NoToolIsDrawnUnderTheCupboard) {
+  const int cupboard = any("cupboard").get<SpriteRenderer>()->order;
+  for (const char* tool : {"spirit_cotton", "nailCutterHandle", "shinner", "soap", "shower", "dryer", "cotton",
+                           "nailRemover"}) {
+    Object& o = any(tool);
+    std::vector<Object*> parts{&o};
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (auto& child : parts[i]->children()) parts.push_back(child.get());
+    for (Object* part : parts)
+      if (auto* r = part->get<SpriteRenderer>()) EXPECT_GT(r->order, cupboard) << tool << ": " << part->name();
+  }
+}
+
 }  // namespace

@@ -197,6 +197,8 @@ HANDS = [
     "selection/hand_thumb_dark",
 ]
 PANEL_Y = -0.6
+# Low enough that the top-left test banner (about a unit tall) leaves the heading free.
+HEADING_Y = 3.2
 PANEL_X = (-0.36, 8.32)  # the first panel in view, the second waiting on the right
 
 
@@ -215,7 +217,7 @@ def selection_scene():
     return [
         camera(),
         obj("bg", "background", components=[sprite("selection/background", (15, 10), 0)]),
-        obj("heading", "SELECTION", (0, 3.85), scale=0.4, components=[sprite("selection/heading", (7.6, 1.7), 5)]),
+        obj("heading", "SELECTION", (0, HEADING_Y), scale=0.4, components=[sprite("selection/heading", (7.6, 1.7), 5)]),
         *panels,
         # The arrows fly in from the sides; the scene opens with the first panel in view,
         # so "back" starts dimmed and disabled.

@@ -22,7 +22,7 @@ from washing_layout import *  # noqa: E402,F401,F403  (the scene's geometry)
 
 SCENE = ROOT / "scenes" / "handWashingScene.json"
 
-OFF_RIGHT = 9.6           # tools wait behind the cupboard on the right edge
+OFF_RIGHT = 9.6           # tools wait out of view beyond the cupboard on the right edge
 CUTTER_FIRST = CUTTER_STATIONS[0]
 NEXT_AT_Y = -3.6
 FOAM_PICTURE = 0.8        # drawn bigger than its box so that the foam closes into a lather
@@ -32,7 +32,10 @@ TRAY_SLOTS = [TRAY_AT[1] + 2.6 - d for d in (0.95, 2.5, 4.05)]
 ORDER = {
     "background": -100, "hand": 0, "nail": 1, "polish": 2, "dirt": 3, "foam": 4, "tray": 5, "glow": 6, "button": 7,
     "cutter": 20, "cotton": 21, "soaked": 22, "remover": 23, "shiner": 24, "soap": 25, "shower": 26,
-    "dryer": 27, "next": 30, "cupboard": 60, "loading": 500,
+    "dryer": 27, "next": 30, "loading": 500,
+    # Under every tool: a tool (the dryer resting at the right edge, one held there) is never
+    # hidden behind it.
+    "cupboard": 19,
 }
 
 
@@ -307,7 +310,7 @@ def scene():
         # The shiner's and the shower's finishing sparkle, one object for both halves.
         burst("afterShower", "afterShower_P", (HAND_AT[0] + 1.5, HAND_AT[1]), area=2.6, size=0.45,
               color=(1, 0.95, 0.7, 1)),
-        # Tools come out of and go back into the cupboard on the right edge.
+        # Tools come in over the cupboard on the right edge and go back out over it.
         obj("cupboard", "cupboard", (7.05, 0), [sprite("washing-extra/cupboard", (0.9, 10), "cupboard")]),
         loading_screen(),
         # Over everything, the loading screen too (nothing is to be done while it is up).

@@ -500,7 +500,7 @@ def arrival():
 def reach():
     s = Script([
         "Tools a child takes before they are at rest: a finger already down on the soaked pad",
-        "when the pad becomes draggable, and the shiner taken under the cupboard while it",
+        "when the pad becomes draggable, and the shiner taken over the cupboard while it",
         "slides in. Whatever happens, a tool let go ends where the child can see and reach it.",
         "Written by tools/scenes/washing_scenarios.py.",
     ])
@@ -526,27 +526,30 @@ def reach():
     s.up()
     s.expect("spirit_cotton.x", num(L.COTTON_AT[0]))
 
-    s.say("The shiner's sequence, as its button runs it: it slides in from behind the cupboard",
-          "over 0.5 s and can be taken at once.")
+    s.say("The shiner's sequence, as its button runs it: it slides in over the cupboard (every",
+          "tool is drawn over it) in 0.5 s and can be taken at once.")
     start_x = 9.6 + 0.4
     s.raw("call washingHandScript.toolKitFun 5")
     s.mark("shiner")
     frames = next(k for k in range(1, 31) if start_x + (L.SHINER_AT[0] - start_x) * k / 30 < 7.1)
     x = start_x + (L.SHINER_AT[0] - start_x) * frames / 30
-    assert 6.6 < x < 7.5, "the shiner is not under the cupboard's strip"
+    assert 6.6 < x < 7.5, "the shiner is not over the cupboard's strip"
     s.at("shiner", frames)
     s.expect("shinner.x", num(x))
-    s.say("Taken there, under the cupboard's strip (x 6.6 to 7.5), it follows the finger once",
+    s.say("Taken there, over the cupboard's strip (x 6.6 to 7.5), it follows the finger once",
           "its slide is over.")
     s.down("shinner")
     s.move(2, 0, 0.8)
     s.expect("shinner.x", 2)
     s.expect("shinner.y", 0)
-    s.say("Let go, it does not go back under the cupboard but to where it rests.")
+    s.say("Let go, it goes back to where it was taken: in view, over the cupboard.")
     s.up()
     s.shot("washing_shiner_let_go")
-    s.expect("shinner.x", num(L.SHINER_AT[0]))
+    s.expect("shinner.x", num(x))
     s.expect("shinner.y", num(L.SHINER_AT[1]))
+    s.say("Its sequence again brings it to where it rests.")
+    s.raw("call washingHandScript.toolKitFun 5")
+    s.raw("wait 0.6")
     s.say("Taken where it rests, it goes back there.")
     s.down("shinner")
     s.move(-2, -1, 0.3)

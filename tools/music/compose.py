@@ -69,7 +69,7 @@ class Tune:
         self.tempo = tempo                # beats a minute
         self.programs = programs          # channel -> General MIDI program: lead, chords, bass
         self.sections = sections          # [(melody text, progression of chord names, one a bar)]
-        self.accompaniment = accompaniment  # "waltz-free" patterns: "block", "arpeggio" or "pulse"
+        self.accompaniment = accompaniment  # the chords' pattern: "block", "arpeggio" or "pulse"
         self.drums = drums                # None or a list of (beat in bar, GM drum note, velocity)
 
     def bars(self):
@@ -81,45 +81,38 @@ class Tune:
 
 # ---------------------------------------------------------------- the score
 
+# A section is a melody and its chords, one a bar; a tune plays its sections in order.
 # Title: a bright, bouncy welcome (celesta over piano, pizzicato bass).
 TITLE_A = ("c5:1 e5:1 g5:1 e5:1 f5:1 a5:1 g5:2 e5:1 g5:1 c6:1 g5:1 a5:1 g5:1 e5:2 "
-           "f5:1 e5:1 d5:1 c5:1 d5:1 e5:1 d5:2 c5:1 e5:1 g5:1 e5:1 d5:2 c5:2")
+           "f5:1 e5:1 d5:1 c5:1 d5:1 e5:1 d5:2 c5:1 e5:1 g5:1 e5:1 d5:2 c5:2",
+           ["C", "F", "C", "Am", "F", "C", "G", "C"])
 TITLE_B = ("a5:1.5 g5:0.5 f5:1 a5:1 g5:1.5 f5:0.5 e5:1 g5:1 f5:1 e5:1 d5:1 f5:1 e5:3 r:1 "
-           "a5:1.5 g5:0.5 f5:1 a5:1 g5:1 e5:1 c5:1 e5:1 d5:1 e5:1 f5:1 d5:1 c5:3 r:1")
-TITLE = Tune("title", 120, {0: 8, 1: 0, 2: 45}, [
-    (TITLE_A, ["C", "F", "C", "Am", "F", "C", "G", "C"]),
-    (TITLE_B, ["F", "C", "Dm", "C", "F", "C", "G7", "C"]),
-    (TITLE_A, ["C", "F", "C", "Am", "F", "C", "G", "C"]),
-    (TITLE_B, ["F", "C", "Dm", "C", "F", "C", "G7", "C"]),
-], "arpeggio")
+           "a5:1.5 g5:0.5 f5:1 a5:1 g5:1 e5:1 c5:1 e5:1 d5:1 e5:1 f5:1 d5:1 c5:3 r:1",
+           ["F", "C", "Dm", "C", "F", "C", "G7", "C"])
+TITLE = Tune("title", 120, {0: 8, 1: 0, 2: 45}, [TITLE_A, TITLE_B, TITLE_A, TITLE_B], "arpeggio")
 
 # Washing: splashy and busy (marimba, vibraphone chords, a light shaker).
 WASH_A = ("g4:0.5 a4:0.5 b4:0.5 d5:0.5 b4:1 g4:1 a4:0.5 b4:0.5 c5:0.5 e5:0.5 c5:1 a4:1 "
           "b4:0.5 c5:0.5 d5:0.5 g5:0.5 d5:1 b4:1 c5:0.5 b4:0.5 a4:0.5 g4:0.5 a4:2 "
           "g4:0.5 a4:0.5 b4:0.5 d5:0.5 b4:1 g4:1 e5:0.5 d5:0.5 c5:0.5 e5:0.5 d5:1 b4:1 "
-          "c5:0.5 b4:0.5 a4:0.5 c5:0.5 b4:0.5 a4:0.5 g4:0.5 a4:0.5 g4:3 r:1")
+          "c5:0.5 b4:0.5 a4:0.5 c5:0.5 b4:0.5 a4:0.5 g4:0.5 a4:0.5 g4:3 r:1",
+          ["G", "Am", "G", "D", "G", "C", "D", "G"])
 WASH_B = ("e5:1 d5:0.5 e5:0.5 c5:1 a4:1 d5:1 c5:0.5 d5:0.5 b4:1 g4:1 "
           "c5:1 b4:0.5 c5:0.5 a4:1 f#4:1 g4:0.5 a4:0.5 b4:0.5 c5:0.5 d5:2 "
           "e5:1 d5:0.5 e5:0.5 c5:1 a4:1 d5:1 c5:0.5 d5:0.5 b4:1 g4:1 "
-          "c5:0.5 e5:0.5 d5:0.5 c5:0.5 b4:0.5 d5:0.5 a4:0.5 f#4:0.5 g4:3 r:1")
-WASH = Tune("washing", 128, {0: 12, 1: 11, 2: 32}, [
-    (WASH_A, ["G", "Am", "G", "D", "G", "C", "D", "G"]),
-    (WASH_B, ["Am", "G", "D", "D", "Am", "G", "D", "G"]),
-    (WASH_A, ["G", "Am", "G", "D", "G", "C", "D", "G"]),
-    (WASH_B, ["Am", "G", "D", "D", "Am", "G", "D", "G"]),
-    (WASH_A, ["G", "Am", "G", "D", "G", "C", "D", "G"]),
-], "pulse", drums=[(0, 70, 50), (1, 70, 35), (1.5, 70, 30), (2, 70, 50), (3, 70, 35), (3.5, 70, 30)])
+          "c5:0.5 e5:0.5 d5:0.5 c5:0.5 b4:0.5 d5:0.5 a4:0.5 f#4:0.5 g4:3 r:1",
+          ["Am", "G", "D", "D", "Am", "G", "D", "G"])
+WASH = Tune("washing", 128, {0: 12, 1: 11, 2: 32}, [WASH_A, WASH_B, WASH_A, WASH_B, WASH_A], "pulse",
+            drums=[(0, 70, 50), (1, 70, 35), (1.5, 70, 30), (2, 70, 50), (3, 70, 35), (3.5, 70, 30)])
 
 # Decoration: gentle and dreamy (music box over strings, flute answers).
 DECO_A = ("f5:2 a5:1 c6:1 bb5:2 a5:1 g5:1 a5:2 f5:1 d5:1 e5:3 r:1 "
-          "f5:2 a5:1 c6:1 d6:2 c6:1 bb5:1 a5:1 g5:1 f5:1 e5:1 f5:3 r:1")
+          "f5:2 a5:1 c6:1 d6:2 c6:1 bb5:1 a5:1 g5:1 f5:1 e5:1 f5:3 r:1",
+          ["F", "Bb", "F", "C", "F", "Bb", "C", "F"])
 DECO_B = ("d5:1 e5:1 f5:1 a5:1 g5:2 e5:2 c5:1 d5:1 e5:1 g5:1 f5:2 d5:2 "
-          "bb4:1 d5:1 f5:1 bb5:1 a5:2 f5:2 g5:1 a5:1 g5:1 e5:1 f5:3 r:1")
-DECO = Tune("decoration", 96, {0: 10, 1: 48, 2: 73}, [
-    (DECO_A, ["F", "Bb", "F", "C", "F", "Bb", "C", "F"]),
-    (DECO_B, ["Dm", "C", "Am", "Dm", "Bb", "F", "C", "F"]),
-    (DECO_A, ["F", "Bb", "F", "C", "F", "Bb", "C", "F"]),
-], "block")
+          "bb4:1 d5:1 f5:1 bb5:1 a5:2 f5:2 g5:1 a5:1 g5:1 e5:1 f5:3 r:1",
+          ["Dm", "C", "Am", "Dm", "Bb", "F", "C", "F"])
+DECO = Tune("decoration", 96, {0: 10, 1: 48, 2: 73}, [DECO_A, DECO_B, DECO_A], "block")
 
 TUNES = [TITLE, WASH, DECO]
 

@@ -8,6 +8,7 @@
 #include "flow/EatScript.h"
 #include "flow/RotateFlareHolder.h"
 #include "flow_fixture.h"
+#include "platform/ads/ad_viewer.h"
 #include "platform/collider.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
@@ -227,3 +228,24 @@ TEST_F(SceneFilesTest, ASceneWithoutItsMainCameraSaysSoInOneLine) {
 }
 
 }  // namespace
+
+// The hand selection's heading, grown to its size, is clear of the banner the test ads put
+// at the top left when the scene opens.
+TEST_F(SceneFilesTest, TheHandSelectionsHeadingIsClearOfItsBanner) {
+  load("LoadingScene");
+  salon::LoadingScene::SceneNumber = 1;
+  for (int i = 0; i < 8 * 60 && e.sceneName() != "selectionScene"; ++i) e.step(kFrame);
+  ASSERT_EQ(e.sceneName(), "selectionScene");
+  for (int i = 0; i < 3 * 60; ++i) e.step(kFrame);
+  const std::vector<engine::BannerOnScreen> banners = e.adNetworks().viewer().banners();
+  ASSERT_FALSE(banners.empty()) << "no banner to be clear of";
+  engine::Object& heading = named("SELECTION");
+  const glm::vec2 centre(heading.transform().position());
+  const glm::vec2 half = heading.get<engine::SpriteRenderer>()->size * glm::vec2(heading.transform().lossyScale()) * 0.5f;
+  for (const engine::BannerOnScreen& b : banners) {
+    const bool apart = std::abs(centre.x - b.center.x) >= half.x + b.size.x / 2 ||
+                       std::abs(centre.y - b.center.y) >= half.y + b.size.y / 2;
+    EXPECT_TRUE(apart) << "the heading (" << centre.x << ", " << centre.y << ") under a banner at (" << b.center.x
+                       << ", " << b.center.y << ")";
+  }
+}

@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "ads/Dravik_Canvas.h"
+#include "ads/Dravik_Rewaded_vieo_pixo_final.h"
 #include "flow/EatScript.h"
 #include "flow/RotateFlareHolder.h"
 #include "flow_fixture.h"
@@ -248,4 +250,21 @@ TEST_F(SceneFilesTest, TheHandSelectionsHeadingIsClearOfItsBanner) {
     EXPECT_TRUE(apart) << "the heading (" << centre.x << ", " << centre.y << ") under a banner at (" << b.center.x
                        << ", " << b.center.y << ")";
   }
+}
+
+// Skin tones are never a reward: every hand can be picked from the start, none waits for a
+// video (the decoration's items do).
+TEST_F(SceneFilesTest, NoHandIsLocked) {
+  load("selectionScene");
+  int hands = 0;
+  e.world().forEach([&](engine::Object& o) {
+    EXPECT_EQ(o.get<salon::Dravik_Rewaded_vieo_pixo_final>(), nullptr) << o.name() << " is locked";
+    EXPECT_EQ(o.get<salon::Dravik_Canvas>(), nullptr) << o.name() << " is locked";
+    if (o.name().rfind("hand_", 0) != 0) return;
+    ++hands;
+    auto* button = o.get<engine::SpriteButton>();
+    ASSERT_NE(button, nullptr) << o.name();
+    EXPECT_TRUE(button->enabled()) << o.name();
+  });
+  EXPECT_EQ(hands, 4);
 }

@@ -151,7 +151,8 @@ TEST(Audio, TheMixedSoundReachesTheDevice) {
   EXPECT_GT(loud, 200) << "the pop did not reach the output";
 }
 
-// The tunes are Ogg Vorbis: the mixer decodes each whole, at its own rate, a minute or more.
+// The tunes are Ogg Vorbis: the mixer decodes each whole, at its own rate, a minute or more,
+// and lets it go when it stops.
 TEST(Audio, TheGameTunesDecodeAndPlay) {
   AudioDriver dummy("dummy");
   engine::Engine e;
@@ -163,6 +164,8 @@ TEST(Audio, TheGameTunesDecodeAndPlay) {
   Audio audio(e.assets());
   ASSERT_TRUE(audio.open());
   if (auto* own = music->object().get<engine::AudioSource>()) own->stop();  // one tune at a time here
+  audio.update(e.world());
+  const size_t keptBefore = audio.keptBytes();
   for (const engine::AudioClip& tune : music->tunes) {
     auto& a = source(e, tune.name, true);
     a.play();
@@ -176,8 +179,18 @@ TEST(Audio, TheGameTunesDecodeAndPlay) {
     const double seconds = chunk->alen / (22050.0 * 2);  // the mixer's 16-bit mono
     EXPECT_GE(seconds, 60) << tune.name;
     EXPECT_LT(seconds, 120) << tune.name << ": decoded at another rate";
+    EXPECT_GE(audio.keptBytes(), keptBefore + chunk->alen) << tune.name;
     a.stop();
     audio.update(e.world());
     EXPECT_EQ(audio.playingChannels(), 0) << tune.name;
+    // A tune is let go when it stops: only the one that plays is held.
+    EXPECT_EQ(audio.keptBytes(), keptBefore) << tune.name;
   }
+  // A short sound is kept for its next play.
+  auto& click = source(e, "click");
+  click.play();
+  audio.update(e.world());
+  click.stop();
+  audio.update(e.world());
+  EXPECT_GT(audio.keptBytes(), keptBefore);
 }

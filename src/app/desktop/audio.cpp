@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -115,6 +116,28 @@ void Audio::halt(Source& s) {
   if (s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[s.channel] == s.life.get())
     channelOwner_[s.channel] = nullptr;
   s.channel = -1;
+  letGoIfBig(std::exchange(s.chunk, nullptr));
+}
+
+void Audio::letGoIfBig(Mix_Chunk* c) {
+  if (!c || c->alen <= kKeptBytes) return;
+  for (const auto& [life, other] : sources_)
+    if (other.chunk == c && ownsChannel(other)) return;  // another source still plays it
+  for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
+    if (it->second == c) {
+      chunks_.erase(it);
+      break;
+    }
+  for (auto& [life, other] : sources_)
+    if (other.chunk == c) other.chunk = nullptr;
+  Mix_FreeChunk(c);
+}
+
+size_t Audio::keptBytes() const {
+  size_t bytes = 0;
+  for (const auto& [name, c] : chunks_)
+    if (c) bytes += c->alen;
+  return bytes;
 }
 
 void Audio::update(engine::World& world) {

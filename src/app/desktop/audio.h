@@ -2,6 +2,7 @@
 // Sound through SDL_mixer, following the engine's audio sources: a new play() (its
 // play count moved) starts the clip, stop() or the source going away ends it, and
 // the volume follows the source every frame.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class Audio {
   bool paused() const { return paused_; }
   // Channels playing now (tests and the bench look at it).
   int playingChannels() const;
+  // Bytes of decoded sound kept for the next play. A sound bigger than kKeptBytes (a tune)
+  // is let go when it stops, so that only the tune that plays is held.
+  size_t keptBytes() const;
+  static constexpr uint32_t kKeptBytes = 1u << 20;
   uint64_t started() const { return started_; }
 
  private:
@@ -50,6 +55,7 @@ class Audio {
   Mix_Chunk* chunk(const std::string& clip);
   bool ownsChannel(const Source& s) const;
   void halt(Source& s);
+  void letGoIfBig(Mix_Chunk* c);
 
   const engine::Assets& assets_;
   bool open_ = false;

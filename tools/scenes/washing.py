@@ -33,9 +33,9 @@ ORDER = {
     "background": -100, "hand": 0, "nail": 1, "polish": 2, "dirt": 3, "foam": 4, "tray": 5, "glow": 6, "button": 7,
     "cutter": 20, "cotton": 21, "soaked": 22, "remover": 23, "shiner": 24, "soap": 25, "shower": 26,
     "dryer": 27, "next": 30, "loading": 500,
-    # Under every tool: a tool (the dryer resting at the right edge, one held there) is never
-    # hidden behind it.
-    "cupboard": 19,
+    # Under every tool and its glow: a tool (the dryer resting at the right edge, one held
+    # there) is never hidden behind it.
+    "cupboard": 15,
 }
 
 

@@ -3,7 +3,7 @@
 // first step after is a nominal one, the sounds wait), started without a sound device
 // (silence and one line saying so) or without a display that answers (a clear message,
 // no window nobody sees); and what only OpenGL draws: paint inside a mask going straight
-// onto the kept picture of the view.
+// onto the kept picture of the view, from the first frame of a stroke.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -343,6 +343,49 @@ TEST_F(WindowOnXvfb, PaintInsideAMaskOverTheKeptViewLooksAsItsOwnPictureWould) {
   if (HasFailure()) {
     savePng(moving, workDir() + "/paint-moving.png");
     savePng(kept, workDir() + "/paint-kept.png");
+  }
+}
+
+TEST_F(WindowOnXvfb, PaintStartedAsTheViewComesToRestGoesOverItsKeptPictureFromTheFirstFrame) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  // Two veils over all of the view slide (a zoom) until the frame before the stroke.
+  std::vector<engine::Object*> veils;
+  for (const char* veil : {"veil", "second veil"}) veils.push_back(&g.tile(veil, {0, 0}, {16, 11}, {1, 1, 1, 0.5f}));
+  engine::Object& maskObject = g.engine.create("round");
+  auto& mask = maskObject.add<engine::SpriteMask>();
+  mask.sprite.name = "showcase/circle";
+  mask.size = {4, 4};
+  engine::Object& dot = g.tile("dot", {-1, 1}, {0.5f, 0.5f}, {1, 0, 0, 1}, 1);
+  auto* paint = dot.get<engine::SpriteRenderer>();
+  paint->maskInteraction = engine::MaskInteraction::insideMask;
+  paint->mask = &mask;
+  const auto& stats = g.frontend.scene().stats();
+  for (int f = 0; f < 2 * salon::desktop::SceneDrawer::kStillFrames; ++f) {
+    for (engine::Object* v : veils) v->transform().setLocalPosition({0.01f * f, 0, 0});
+    g.drawWhole();
+  }
+  g.drawWhole();  // at rest
+  // The stroke: from its first frame the paint goes straight onto the view's kept picture.
+  const float drift = 0.002f;
+  Shot moving;
+  for (int f = 1; f <= 5; ++f) {
+    dot.transform().setLocalPosition({-1 + drift * f, 1, 0});
+    moving = g.drawWhole();
+    EXPECT_EQ(stats.maskedOverBase, 1) << "stroke frame " << f;
+    EXPECT_EQ(stats.maskedRebuilds, 0) << "stroke frame " << f;
+  }
+  // The same as the group's own picture once it holds still.
+  Shot kept;
+  for (int f = 0; f < 3 * salon::desktop::SceneDrawer::kStillFrames && stats.maskedRebuilds == 0; ++f) kept = g.drawWhole();
+  ASSERT_EQ(stats.maskedRebuilds, 1);
+  kept = g.drawWhole();
+  ASSERT_EQ(glm::ivec2(kept.w, kept.h), glm::ivec2(moving.w, moving.h));
+  EXPECT_EQ(kept.differing(moving, 3), 0);
+  EXPECT_LE(moving.at(px(-1 + drift * 5, 1)).distance(kRed), 3) << "the dot";
+  if (HasFailure()) {
+    savePng(moving, workDir() + "/paint-at-rest-moving.png");
+    savePng(kept, workDir() + "/paint-at-rest-kept.png");
   }
 }
 

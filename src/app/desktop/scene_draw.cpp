@@ -110,7 +110,11 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
       ++h.unchanged;
       h.seen = frame_;
     }
-    if (h.unchanged >= kStillFrames) {
+    // The first sprites over the clear make the view's base picture, which changing paint
+    // inside a mask is drawn over without render targets: for them one frame unchanged
+    // is enough, so that the base is there from a stroke's first frame.
+    const int still = !drawnOnClear_ && premultipliedBlend(cache_.white().texture) ? 1 : kStillFrames;
+    if (h.unchanged >= still) {
       run.push_back(p);
     } else {
       drawRun(run, view);
@@ -213,8 +217,12 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
         layer->askedFor = 0;
       }
       // Made only once the run has held still, so that a run that changes every
-      // frame (a brush at work) does not pay for a picture it throws away.
-      if (layer->askedFor >= kStillFrames && build(*layer, R, run, nullptr, view, base ? &background_ : nullptr)) {
+      // frame (a brush at work) does not pay for a picture it throws away. The view's
+      // base is made at once, unless it was made lately: one that keeps changing waits.
+      const bool baseNow = base && (layer->builtAt == 0 || frame_ - layer->builtAt >= kStillFrames);
+      if ((layer->askedFor >= kStillFrames || baseNow) &&
+          build(*layer, R, run, nullptr, view, base ? &background_ : nullptr)) {
+        layer->builtAt = frame_;
         layer->signature = sig;
         ready = true;
         ++stats_.runRebuilds;

@@ -82,6 +82,7 @@ class SceneDrawer {
     bool opaque = false;         // `add` over the background colour: copied, not blended
     int w = 0, h = 0;            // of the textures; what they show may be smaller
     uint64_t version = 0;        // changes whenever the pictures are made again
+    uint64_t builtAt = 0;        // the frame they were last made in (0: never)
     uint64_t lastUsed = 0;
   };
   struct History {

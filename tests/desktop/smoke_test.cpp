@@ -3,6 +3,7 @@
 // and is heard, and without a display the program says what to do instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,6 +203,58 @@ TEST_F(UnderXvfb, TheBenchOptionCountsWhatItDrew) {
   EXPECT_GE(number("sprites"), 300) << r.out;
   EXPECT_EQ(number("kept_runs"), 1) << r.out;  // the still copies come from one kept picture
   EXPECT_NE(r.out.find("frame_ms"), std::string::npos) << r.out;
+}
+
+TEST_F(UnderXvfb, TheBenchMakesAGridOfDotsInsideAMaskFinerAndTimesAStroke) {
+  // Three dots in a row inside a round mask: with --bench-dots 4 the grid is twice as fine
+  // both ways (each dot and three copies), with 16 four times.
+  const std::string dir = workDir() + "/dots-scenes", script = workDir() + "/dots-script.txt";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/dots.json") << R"({"objects": [
+      {"id": "cam", "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "background": [1, 1, 1, 1]}]},
+      {"id": "round", "name": "round", "components": [{"type": "SpriteMask", "sprite": "showcase/circle", "size": [4, 4]}]},
+      {"id": "grid", "name": "grid", "children": [
+        {"id": "d1", "position": [-0.5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "showcase/tile",
+         "size": [0.2, 0.2], "maskInteraction": "insideMask", "mask": {"ref": "round"}}]},
+        {"id": "d2", "position": [0, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "showcase/tile",
+         "size": [0.2, 0.2], "maskInteraction": "insideMask", "mask": {"ref": "round"}}]},
+        {"id": "d3", "position": [0.5, 0, 0], "components": [{"type": "SpriteRenderer", "sprite": "showcase/tile",
+         "size": [0.2, 0.2], "maskInteraction": "insideMask", "mask": {"ref": "round"}}]}]}]})";
+  // The pointer held: the timed frames are a stroke.
+  std::ofstream(script) << "start dots\ndown 0 0\nwait 0.1\n";
+  struct Case {
+    const char* dots;
+    int sprites;
+  };
+  for (const Case& c : {Case{"1", 3}, Case{"4", 12}, Case{"16", 48}}) {
+    SCOPED_TRACE(c.dots);
+    const Ran r = run({SALON_NAIL_SALON, "--scenes", dir, "--store", ":memory:", "--script", script, "--bench-frames",
+                       "20", "--bench-dots", c.dots},
+                      env());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("sprites=" + std::to_string(c.sprites) + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bench: stroke frames=19 "), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(UnderXvfb, ATimedVisitNamesItsSlowestFramesSlowestFirstWithWhatTheGameWasDoing) {
+  const std::string script = workDir() + "/timed-visit.txt";
+  std::ofstream(script) << "start showcase\nwait 0.2\ndown 3 -4\nwait 0.1\nup\nwait 0.3\n";
+  const Ran r = run(showcase({"--autoplay", "--script", script, "--bench-frames", "1000"}), env(), 120);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("bench: visit frames="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" p99="), std::string::npos) << r.out;
+  std::vector<double> worst;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("bench: worst ", 0) != 0) continue;
+    EXPECT_NE(line.find("scene=showcase"), std::string::npos) << line;
+    EXPECT_NE(line.find("pointer=\""), std::string::npos) << line;
+    worst.push_back(std::stod(line.substr(line.find("ms=") + 3)));
+  }
+  ASSERT_EQ(worst.size(), 5u) << r.out;
+  EXPECT_TRUE(std::is_sorted(worst.rbegin(), worst.rend())) << r.out;
 }
 
 TEST_F(UnderXvfb, AKeptPictureOfStillSpritesLooksLikeTheSpritesThemselves) {

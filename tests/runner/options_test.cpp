@@ -43,10 +43,23 @@ TEST(Options, BadOptionsSayWhatIsWrong) {
       {{"--seconds", "1e12"}, "--seconds needs seconds (at most 3600)"},
       {{"--at", "inf"}, "--at needs seconds (at most 3600)"},
       {{"--at", "-0.5"}, "--at needs seconds (at most 3600)"},
+      {{"--bench-dots", "3"}, "--bench-dots needs a square whole number from 1 to 64 (4, 16)"},
+      {{"--bench-dots", "0"}, "--bench-dots needs a square whole number from 1 to 64 (4, 16)"},
+      {{"--bench-dots", "100"}, "--bench-dots needs a square whole number from 1 to 64 (4, 16)"},
+      {{"--bench-dots", "nan"}, "--bench-dots needs a square whole number from 1 to 64 (4, 16)"},
+      {{"--bench-dots", "2.25"}, "--bench-dots needs a square whole number from 1 to 64 (4, 16)"},
       {{"--fast"}, "unknown option --fast"},
   };
   for (const Case& c : cases) {
     Options o;
     EXPECT_EQ(parseOptions(c.args, o), c.error) << c.args[0];
+  }
+}
+
+TEST(Options, TheBenchTakesASquareNumberOfDots) {
+  for (int k : {1, 4, 16, 64}) {
+    Options o;
+    ASSERT_EQ(parseOptions({"--bench-frames", "10", "--bench-dots", std::to_string(k)}, o), "") << k;
+    EXPECT_EQ(o.benchDots, k);
   }
 }

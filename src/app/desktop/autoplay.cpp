@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -144,14 +145,73 @@ class Album {
   int written_ = 0;
 };
 
-// Frame times of an unpaced run, all of them and those in which the child paints.
+// The last thing the script's pointer did, and in which frame.
+class PointerWatch {
+ public:
+  void see(const app::ScriptPlayer& script, int frame) {
+    const bool held = script.pointerHeld();
+    const glm::vec2 at = script.pointerScreen();
+    if (held != held_)
+      action_ = held ? "press" : "release";
+    else if (at != at_)
+      action_ = held ? "drag" : "move";
+    else
+      return;
+    held_ = held;
+    at_ = at;
+    frame_ = frame;
+  }
+  std::string describe(int frame) const {
+    if (frame_ < 0) return "none";
+    char text[96];
+    std::snprintf(text, sizeof text, "%s at %.0f,%.0f %d frames before", action_, at_.x, at_.y, frame - frame_);
+    return text;
+  }
+
+ private:
+  bool held_ = false;
+  glm::vec2 at_{0};
+  const char* action_ = "none";
+  int frame_ = -1;
+};
+
+// One timed frame and what the game was doing in it.
+struct FrameNote {
+  double ms = 0, stepMs = 0, drawMs = 0;  // the whole frame; the engine step (a scene load too); the drawing
+  double waitedMs = 0;                    // of the drawing, waiting for pictures it could not leave out
+  int frame = 0;
+  double gameTime = 0;
+  uint64_t pictures = 0, requested = 0;  // pictures taken in as textures in it; sizes put on the workers
+  std::string scene, step, pointer;
+};
+
+// Frame times of an unpaced run, all of them and those in which the child paints, and
+// the slowest frames with what the game was doing in them.
 struct Timings {
+  static constexpr size_t kWorst = 5;
   FrameTimes all, painting;
+  std::vector<FrameNote> worst;  // slowest first
+
+  bool isWorst(double ms) const { return worst.size() < kWorst || ms > worst.back().ms; }
+  void note(FrameNote n) {
+    auto at = std::find_if(worst.begin(), worst.end(), [&](const FrameNote& w) { return n.ms > w.ms; });
+    worst.insert(at, std::move(n));
+    if (worst.size() > kWorst) worst.pop_back();
+  }
   void print() const {
-    std::printf("bench: visit frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", all.ms.size(), all.mean(),
-                all.pick(0.95), all.pick(1.0));
+    std::printf("bench: visit frames=%zu frame_ms mean=%.3f p95=%.3f p99=%.3f max=%.3f\n", all.ms.size(), all.mean(),
+                all.pick(0.95), all.pick(0.99), all.pick(1.0));
     std::printf("bench: painting frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", painting.ms.size(),
                 painting.mean(), painting.pick(0.95), painting.pick(1.0));
+    for (size_t i = 0; i < worst.size(); ++i) {
+      const FrameNote& w = worst[i];
+      std::printf(
+          "bench: worst %zu ms=%.3f step_ms=%.3f draw_ms=%.3f waited_ms=%.3f pictures=%llu requested=%llu frame=%d "
+          "t=%.2f scene=%s step=\"%s\" pointer=\"%s\"\n",
+          i + 1, w.ms, w.stepMs, w.drawMs, w.waitedMs, static_cast<unsigned long long>(w.pictures),
+          static_cast<unsigned long long>(w.requested), w.frame, w.gameTime,
+          w.scene.c_str(), w.step.c_str(), w.pointer.c_str());
+    }
   }
 };
 
@@ -189,7 +249,9 @@ Ending playOffscreen(app::ScriptPlayer& script, Frontend& frontend) {
 // Unpaced: every frame drawn and presented as soon as the last one is, and timed.
 Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, const Visit& visit) {
   engine::Engine& engine = script.session().engine();
+  auto msFrom = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   Timings timings;
+  PointerWatch pointer;
   bool running = true, closed = false;
   for (int i = 0; running && i < frames; ++i) {
     const Clock::time_point t = Clock::now();
@@ -197,16 +259,30 @@ Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, cons
       closed = true;
       break;
     }
+    const std::string scene = engine.sceneName();  // the one this frame starts in
+    const SpriteCache::Stats before = frontend.sprites().stats();
+    const Clock::time_point stepStart = Clock::now();
     running = script.step();
+    const double stepMs = msFrom(stepStart);
+    pointer.see(script, i);
     frontend.present();  // the frame before, made while this step ran
+    const Clock::time_point drawStart = Clock::now();
     frontend.draw();
     drawPointer(frontend, script);
     frontend.submit();
+    const double drawMs = msFrom(drawStart);
     if (i == 0) frontend.openAudio();
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    const double ms = msFrom(t);
     if (i == 0) continue;  // the first frame makes the first pictures
     timings.all.ms.push_back(ms);
     if (script.pointerHeld() && visit.painting && visit.painting(engine)) timings.painting.ms.push_back(ms);
+    if (timings.isWorst(ms)) {
+      const std::string now = engine.sceneName();
+      const SpriteCache::Stats after = frontend.sprites().stats();
+      timings.note({ms, stepMs, drawMs, frontend.waitedMs(), i, engine.now(), after.rasterized - before.rasterized,
+                    after.requested - before.requested, now == scene ? now : scene + " -> " + now,
+                    visit.step ? visit.step(engine) : "", pointer.describe(i)});
+    }
   }
   timings.print();
   return closed ? Ending::Closed : running ? Ending::Stopped : Ending::Played;

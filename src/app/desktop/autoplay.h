@@ -3,6 +3,7 @@
 // time and shows the pointer, so that someone can watch it; offscreen it goes as fast as
 // it can and keeps a picture of every scene it passes through.
 #include <functional>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -22,6 +23,9 @@ struct Visit {
   // True in a frame in which the child paints (with the pointer held): --bench-frames
   // times those frames apart.
   std::function<bool(engine::Engine&)> painting;
+  // Where the game's controllers are, in a few words: the bench names it beside its
+  // slowest frames.
+  std::function<std::string(engine::Engine&)> step;
 };
 
 // Plays the script: the visit. `offscreen`: no pacing, nothing presented. Pictures go to

@@ -11,6 +11,7 @@
 #include "app/runner/options.h"
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
+#include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
 #include "platform/engine.h"
 
@@ -74,6 +75,15 @@ Visit salonVisit() {
   Visit visit;
   visit.painting = [](engine::Engine& e) {
     return GameManager::Instance().paintingFlag && e.sceneName() == "decorationScene";
+  };
+  visit.step = [](engine::Engine&) {
+    const GameManager& g = GameManager::Instance();
+    const decorationSceneScript* d = decorationSceneScript::instance.get();
+    char text[128];
+    std::snprintf(text, sizeof text, "nail %d, tool %d%s%s%s, nails done %d", g.selectedNailNumber, g.selectedTool,
+                  g.zoomedObject ? ", zoomed" : "", g.paintingFlag ? ", painting" : "", g.dryerFlag ? ", drying" : "",
+                  d ? d->count : 0);
+    return std::string(text);
   };
   return visit;
 }

@@ -1,5 +1,7 @@
 #include "app/desktop/frontend.h"
 
+#include <chrono>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -92,11 +94,14 @@ void Frontend::afterStep(double dt) {
 
 void Frontend::draw() {
   unshown_ = true;
+  waitedMs_ = 0;
   drawOnce();
   // Pictures left out for want of time (a scene's first frame) are made side by side on
   // the workers, then the frame is drawn again whole: nothing pops in a frame later.
   for (int round = 0; round < 2 && sprites_->missing(); ++round) {
+    const auto start = std::chrono::steady_clock::now();
     sprites_->finishMissing();
+    waitedMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     drawOnce();
   }
 }

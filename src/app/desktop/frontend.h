@@ -44,6 +44,8 @@ class Frontend {
   void afterStep(double dt);
   // Draws the whole frame (not yet presented).
   void draw();
+  // How long the last draw() waited for pictures it could not do without.
+  double waitedMs() const { return waitedMs_; }
   // Lets the frame drawn be made while the caller goes on (the next engine step);
   // present() then shows it.
   void submit();
@@ -80,6 +82,7 @@ class Frontend {
   std::unique_ptr<AdsDrawer> ads_;
   std::unique_ptr<Audio> audio_;
   bool unshown_ = false;  // a frame is drawn and not presented yet
+  double waitedMs_ = 0;
 };
 
 }  // namespace salon::desktop

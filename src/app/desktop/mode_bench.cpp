@@ -1,4 +1,4 @@
-// --bench-frames N [--bench-sprites N]: N frames drawn back to back and timed.
+// --bench-frames N [--bench-sprites N] [--bench-dots K]: N frames drawn back to back and timed.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +20,8 @@ namespace salon::desktop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr size_t kStrokeFrames = 60;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -45,6 +47,32 @@ void addCrowd(engine::Engine& engine, int count) {
     copy.transform().setPosition({engine.random().range(-hw, hw), engine.random().range(-hh, hh), 0});
     copy.transform().setLocalEulerAngles({0, 0, engine.random().range(0.f, 360.f)});
     copy.transform().setLocalScale(glm::vec3(engine.random().range(0.2f, 0.4f)));
+  }
+}
+
+// --bench-dots K: every grid of sprites inside a mask (a nail's paint dots) made K times as
+// fine, each dot copied at steps of the grid's spacing over the root of K, as painted as it.
+void denserDots(engine::Engine& engine, int k) {
+  const int m = static_cast<int>(std::lround(std::sqrt(k)));
+  auto dot = [](const engine::Object& o) {
+    const auto* s = o.get<engine::SpriteRenderer>();
+    return s && s->maskInteraction == engine::MaskInteraction::insideMask;
+  };
+  std::vector<engine::Object*> grids;
+  engine.world().forEach([&](engine::Object& o) {
+    if (o.children().size() >= 2 && dot(*o.children()[0]) && dot(*o.children()[1])) grids.push_back(&o);
+  });
+  for (engine::Object* grid : grids) {
+    std::vector<engine::Object*> dots;
+    for (auto& child : grid->children()) dots.push_back(child.get());
+    const float step = std::abs(dots[1]->transform().localPosition().x - dots[0]->transform().localPosition().x);
+    for (engine::Object* d : dots)
+      for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j) {
+          if (i == 0 && j == 0) continue;
+          engine::Object& copy = engine.instantiate(*d, grid);
+          copy.transform().setLocalPosition(d->transform().localPosition() + glm::vec3(step * i / m, -step * j / m, 0));
+        }
   }
 }
 
@@ -75,6 +103,7 @@ int runBench(app::Session& session, app::ScriptPlayer* script, Frontend& fronten
   const bool painting = script && script->pointerHeld();
   const glm::vec2 finger = painting ? script->pointerScreen() : glm::vec2(0);
   if (options.benchSprites > 0) addCrowd(engine, options.benchSprites);
+  if (options.benchDots > 1) denserDots(engine, options.benchDots);
   FrameTimes frames;
   double firstFrameMs = 0, launchMs = -1;
   for (int i = 0; i < options.benchFrames; ++i) {
@@ -108,6 +137,12 @@ int runBench(app::Session& session, app::ScriptPlayer* script, Frontend& fronten
       frontend.ui().elements(), frontend.particles().particleCount(),
       static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launchMs,
       frames.ms.size(), frames.mean(), frames.pick(0.5), frames.pick(0.95), frames.pick(1.0));
+  if (painting) {
+    // The stroke's first second, while paint goes down on every frame.
+    const FrameTimes stroke = frames.first(kStrokeFrames);
+    std::printf("bench: stroke frames=%zu frame_ms mean=%.3f p95=%.3f max=%.3f\n", stroke.ms.size(), stroke.mean(),
+                stroke.pick(0.95), stroke.pick(1.0));
+  }
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/runner/options.h"
 
+#include <cmath>
+
 #include "platform/compat/charconv.h"
 
 #include "platform/assets.h"
@@ -64,6 +66,12 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
       double n = 0;
       if (!value(v) || !toNumber(v, n) || !(n >= 0 && n <= 1e6) || n != static_cast<int>(n)) return a + " needs a whole number";
       (a == "--bench-frames" ? out.benchFrames : out.benchSprites) = static_cast<int>(n);
+    } else if (a == "--bench-dots") {
+      double n = 0;
+      const bool square = value(v) && toNumber(v, n) && n >= 1 && n <= 64 && n == static_cast<int>(n) &&
+                          std::sqrt(n) == std::floor(std::sqrt(n));
+      if (!square) return "--bench-dots needs a square whole number from 1 to 64 (4, 16)";
+      out.benchDots = static_cast<int>(n);
     } else if (a == "--seconds") {
       double n = 0;
       if (!value(v) || !toSeconds(v, 0, kLongestSeconds, n)) return "--seconds needs seconds (" + atMost(kLongestSeconds) + ")";
@@ -82,7 +90,7 @@ std::string shippedVisit(const Options& options) {
 const char* usage() {
   return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
          "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
-         "                  [--autoplay [--shots DIR]] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N]]\n"
+         "                  [--autoplay [--shots DIR]] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N] [--bench-dots K]]\n"
          "                  [--ads FILE]\n"
          "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n"
          "  --ads FILE: settings of the test ad networks (default: DATA/config/ads.json)\n"

@@ -32,6 +32,7 @@ struct Options {
   std::vector<std::string> sceneDirs;  // --scenes DIR: searched for scene files before DIR/scenes
   int benchFrames = 0;        // --bench-frames N (desktop): time N drawn frames and report
   int benchSprites = 0;       // --bench-sprites N: with that many extra copies of the scene's sprites
+  int benchDots = 1;          // --bench-dots K: every grid of sprites inside a mask K times as fine
 };
 
 std::string parseOptions(const std::vector<std::string>& args, Options& out);

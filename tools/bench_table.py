@@ -15,9 +15,13 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   the first visits, a figure).
 - The desktop front end in a window on a virtual display (Xvfb, unless DISPLAY is set):
   from process start to the first presented frame of the title, the frame time while
-  painting the fifth nail at 1200x800 with the other four decorated, and peak memory of
-  those runs and of the whole visit played unpaced in the window (nail-salon --autoplay
-  --bench-frames).
+  painting the fifth nail at 1200x800 with the other four decorated, the first 60 frames
+  of a stroke on a fresh nail and across a painted one (on all cores and on two, with
+  Mesa's rasterizer held to two threads), the stroke with 4x and 16x the dots against
+  the x1 stroke of the same minutes, the whole visit played unpaced in the window
+  (nail-salon --autoplay --bench-frames: mean, 95th and 99th percentile, worst frame, the
+  five slowest named under the table; on all cores and on two), and the game's memory
+  above an empty window with the same renderer (bench/empty_window) run beside it.
 """
 import argparse
 import json
@@ -38,7 +42,10 @@ HEADLESS_X_GOAL = 1000        # times faster than real time, at least
 HEADLESS_MB_GOAL = 64
 TITLE_MS_GOAL = 250
 PAINT_FRAME_MS_GOAL = 4
-DESKTOP_MB_GOAL = 150
+STROKE_TWO_CORES_MS_GOAL = 12  # the stroke's frames with the drawing on two cores
+VISIT_P99_MS_GOAL = 16.7      # the whole visit in the window: a frame in a hundred may be slower, none past
+VISIT_WORST_MS_GOAL = 33
+VISIT_OWN_MB_GOAL = 40        # the game's memory above an empty window with the same renderer
 SOAK_GROWTH_MB_GOAL = 2       # resident memory after the first visit of the headless soak, at most
 
 
@@ -49,6 +56,7 @@ def log(*a):
 class Table:
     def __init__(self):
         self.rows = []  # (figure, value, unit, goal text, ratio or None)
+        self.notes = []  # lines printed under the table
 
     def at_most(self, figure, value, goal, unit):
         self.rows.append((figure, value, unit, f"<= {fmt(goal)} {unit}", value / goal if goal else None))
@@ -200,8 +208,10 @@ def soak(build, table, quick):
 
 # ---------------------------------------------------------------- the desktop front end
 
-def paint_script():
-    """Four nails painted and decorated, the fifth zoomed and being painted."""
+def paint_script(fifth="fresh"):
+    """Four nails painted and decorated, the fifth zoomed, the brush pressed on it and a
+    stroke just begun. fifth="painted": the fifth is painted all over first, and the
+    stroke lays another colour over it."""
     sys.path.insert(0, str(ROOT / "autoplay"))
     import make_visit as V  # noqa: E402
     v = V.Visit()
@@ -232,9 +242,13 @@ def paint_script():
     v.wait(1.1)
     v.tap("thickBtnBtn", pause=0)
     v.wait(1.1)
+    if fifth == "painted":
+        v.tap("color_3", pause=0)
+        V.paint(v)
     v.tap("color_2", pause=0)
+    # Two frames of the stroke, enough to take the brush: the timed frames go on with it.
     v.down("-0.4 1.6")
-    v.move(0.3, 1.2, 0.3)
+    v.move(-0.38, 1.58, 0.034)
     v.expect("GameManager.paintingFlag true")
     return v.text()
 
@@ -272,6 +286,22 @@ class Display:
             self.proc.wait()
 
 
+def on_two_cores(cmd, env):
+    """cmd on two cores, with Mesa's rasterizer held to two threads: a stand-in for a
+    two-core machine."""
+    return ["taskset", "-c", "0,1", *cmd], dict(env, LP_NUM_THREADS="2")
+
+
+def bench_line(out, name):
+    """The numbers of a "bench: NAME frames=N frame_ms mean=.. p95=.. ..." line, by name."""
+    m = re.search(rf"^bench: {name} frames=(\d+) frame_ms (.*)$", out, re.M)
+    if not m:
+        return None
+    values = {k: float(v) for k, v in re.findall(r"(\w+)=([0-9.]+)", m.group(2))}
+    values["frames"] = int(m.group(1))
+    return values
+
+
 def desktop(program, table, runs, whole_visit):
     with Display() as d:
         if not d.display:
@@ -279,56 +309,119 @@ def desktop(program, table, runs, whole_visit):
             return
         env = dict(os.environ, DISPLAY=d.display, SDL_AUDIODRIVER="dummy")
         env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="salon-xdg-"))
-        peaks = []
+        empty = program.parent / "bench" / "empty_window"
+        peaks, baselines = [], []
 
-        log(f"desktop on {d.display}: start to the first frame of the title")
-        firsts = []
+        def baseline():
+            """The game's window and renderer with nothing drawn, in the same minutes."""
+            if not empty.exists():
+                return
+            r = peak_rss_mb([str(empty)], env=env)
+            if r["rc"] == 0:
+                baselines.append(r["kb"] / 1024)
+
+        log(f"desktop on {d.display}: start to the first frame of the title, an empty window beside it")
+        firsts, title_peaks = [], []
         for _ in range(runs):
+            baseline()
             r = peak_rss_mb([str(program), "--scene", "mainScene", "--bench-frames", "2", "--store", ":memory:"], env=env)
             if r["rc"] != 0:
                 sys.exit(f"the desktop title run failed:\n{r['err']}")
             m = re.search(r"launch_to_first_frame_ms=([0-9.]+)", r["out"])
             firsts.append(float(m.group(1)))
-            peaks.append(r["kb"] / 1024)
+            title_peaks.append(r["kb"] / 1024)
             renderer = re.search(r"renderer=(\S+)", r["out"]).group(1)
         table.at_most(f"desktop ({renderer}): process start to the title's first frame", statistics.median(firsts),
                       TITLE_MS_GOAL, "ms")
+        peaks += title_peaks
 
         log("desktop: painting the fifth nail")
-        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-            f.write(paint_script())
-            script = f.name
-        means, p95s = [], []
+        scripts = {}
+        for fifth in ("fresh", "painted"):
+            with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+                f.write(paint_script(fifth))
+                scripts[fifth] = f.name
+        strokes = {}  # (nail, cores, dots) -> stroke means
+
+        def paint(fifth, frames, cores="all", dots=1):
+            cmd = [str(program), "--script", scripts[fifth], "--bench-frames", str(frames), "--store", ":memory:"]
+            if dots > 1:
+                cmd += ["--bench-dots", str(dots)]
+            run_env = env
+            if cores == "two":
+                cmd, run_env = on_two_cores(cmd, env)
+            r = peak_rss_mb(cmd, env=run_env)
+            if r["rc"] != 0:
+                sys.exit(f"the desktop painting run failed:\n{r['err']}")
+            stroke = bench_line(r["out"], "stroke")
+            strokes.setdefault((fifth, cores, dots), []).append(stroke["mean"])
+            return r
+
+        means, p95s, paint_peaks = [], [], []
         try:
             for _ in range(max(1, runs // 2)):
-                r = peak_rss_mb([str(program), "--script", script, "--bench-frames", "600", "--store", ":memory:"],
-                                env=env)
-                if r["rc"] != 0:
-                    sys.exit(f"the desktop painting run failed:\n{r['err']}")
+                # Interleaved, so that every figure and its peers see the same minutes.
+                r = paint("fresh", 600)
                 m = re.search(r"frame_ms mean=([0-9.]+) p50=([0-9.]+) p95=([0-9.]+)", r["out"])
                 view = re.search(r"view=(\S+)", r["out"]).group(1)
                 means.append(float(m.group(1)))
                 p95s.append(float(m.group(3)))
-                peaks.append(r["kb"] / 1024)
+                paint_peaks.append(r["kb"] / 1024)
+                paint("painted", 61)
+                for dots in (4, 16):
+                    paint("fresh", 61, dots=dots)
+                for fifth in ("fresh", "painted"):
+                    paint(fifth, 61, cores="two")
+                baseline()
         finally:
-            os.unlink(script)
+            for name in scripts.values():
+                os.unlink(name)
+        peaks += paint_peaks
         table.at_most(f"desktop: frame while painting at {view}, mean", statistics.median(means), PAINT_FRAME_MS_GOAL,
                       "ms")
         table.info(f"desktop: frame while painting at {view}, 95th percentile", statistics.median(p95s), "ms")
-        table.at_most("desktop: peak memory, title and painting runs", max(peaks), DESKTOP_MB_GOAL, "MB")
+        stroke = lambda *key: statistics.median(strokes[key])
+        for fifth, nail in (("fresh", "a fresh nail"), ("painted", "a painted nail")):
+            table.at_most(f"desktop: first 60 frames of a stroke on {nail}", stroke(fifth, "all", 1), PAINT_FRAME_MS_GOAL,
+                          "ms")
+            table.at_most(f"desktop: first 60 frames of a stroke on {nail}, two cores", stroke(fifth, "two", 1),
+                          STROKE_TWO_CORES_MS_GOAL, "ms")
+        # A frame may grow with its dots, no faster: the goal is the frame with the dots
+        # as they are, times the multiplier, measured in the same minutes.
+        for dots in (4, 16):
+            table.at_most(f"desktop: first 60 frames of a stroke, x{dots} dots (goal: x{dots} the x1 frame)",
+                          stroke("fresh", "all", dots), dots * stroke("fresh", "all", 1), "ms")
+        base = statistics.median(baselines) if baselines else None
+        if base:
+            table.info("desktop: an empty window with the same renderer (the baseline), peak memory", base, "MB")
+            table.info("desktop: the game's own memory above it, title", statistics.median(title_peaks) - base, "MB")
+            table.info("desktop: the game's own memory above it, painting", statistics.median(paint_peaks) - base, "MB")
+        table.info("desktop: peak memory, title and painting runs", max(peaks), "MB")
 
         if not whole_visit:
             return
-        log("desktop: the whole visit in the window, unpaced")
-        r = peak_rss_mb([str(program), "--autoplay", "--bench-frames", "1000000"], env=env, timeout=1800)
-        if r["rc"] != 0:
-            sys.exit(f"the desktop visit failed:\n{r['err']}")
-        visit = re.search(r"visit frames=(\d+) frame_ms mean=([0-9.]+) p95=([0-9.]+)", r["out"])
-        paint = re.search(r"painting frames=(\d+) frame_ms mean=([0-9.]+) p95=([0-9.]+)", r["out"])
-        table.info(f"desktop: whole visit, {visit.group(1)} frames, mean", float(visit.group(2)), "ms")
-        table.info("desktop: whole visit, 95th percentile", float(visit.group(3)), "ms")
-        table.info(f"desktop: whole visit, {paint.group(1)} painting frames, mean", float(paint.group(2)), "ms")
-        table.at_most("desktop: peak memory over the whole visit", r["kb"] / 1024, DESKTOP_MB_GOAL, "MB")
+        for cores in ("all", "two"):
+            log(f"desktop: the whole visit in the window, unpaced, {cores} cores")
+            cmd, run_env = [str(program), "--autoplay", "--bench-frames", "1000000"], env
+            if cores == "two":
+                cmd, run_env = on_two_cores(cmd, env)
+            r = peak_rss_mb(cmd, env=run_env, timeout=3600)
+            if r["rc"] != 0:
+                sys.exit(f"the desktop visit failed:\n{r['err']}")
+            visit = bench_line(r["out"], "visit")
+            where = "" if cores == "all" else ", two cores"
+            table.info(f"desktop: whole visit{where}, {visit['frames']} frames, mean", visit["mean"], "ms")
+            table.info(f"desktop: whole visit{where}, 95th percentile", visit["p95"], "ms")
+            table.at_most(f"desktop: whole visit{where}, 99th percentile", visit["p99"], VISIT_P99_MS_GOAL, "ms")
+            table.at_most(f"desktop: whole visit{where}, worst frame", visit["max"], VISIT_WORST_MS_GOAL, "ms")
+            table.notes += [f"whole visit{where}, {line}" for line in re.findall(r"^bench: (worst .*)$", r["out"], re.M)]
+            if cores == "all":
+                painting = bench_line(r["out"], "painting")
+                table.info(f"desktop: whole visit, {painting['frames']} painting frames, mean", painting["mean"], "ms")
+                table.info("desktop: peak memory over the whole visit", r["kb"] / 1024, "MB")
+                if base:
+                    table.at_most("desktop: the game's own memory above the empty window, whole visit",
+                                  r["kb"] / 1024 - base, VISIT_OWN_MB_GOAL, "MB")
 
 
 def main():
@@ -353,11 +446,15 @@ def main():
 
     print(f"\nMachine: {machine()}; load average before {load0}, after {load()}")
     print(table.text())
+    if table.notes:
+        print()
+        print("\n".join(table.notes))
     missed = table.missed()
     print(f"\n{len(missed)} of {sum(1 for r in table.rows if r[4] is not None)} goals missed"
           + (": " + "; ".join(r[0] for r in missed) if missed else ""))
     if args.json:
-        pathlib.Path(args.json).write_text(json.dumps({"machine": machine(), "load": [load0, load()], "rows": table.json()},
+        pathlib.Path(args.json).write_text(json.dumps({"machine": machine(), "load": [load0, load()], "rows": table.json(),
+                                                       "notes": table.notes},
                                                       indent=1))
     return 1 if missed else 0
 

@@ -1,6 +1,7 @@
 // What the front end draws, read back from SDL's software renderer in an offscreen
 // window: sprite order and transforms, masks, UI fills, dimmed buttons, text, the
-// letterbox, the pointer, and the sprite cache's behaviour.
+// letterbox, the pointer, the sprite cache's behaviour, and a coming scene's pictures
+// made ahead.
 #include <gtest/gtest.h>
 
 #include "desktop_support.h"
@@ -710,4 +711,35 @@ TEST(Drawing, TheShowcaseKeepsItsStillMaskedGroups) {
   }
   EXPECT_EQ(w.frontend.scene().stats().maskedGroups, 2);
   EXPECT_EQ(rebuilds, 0);
+}
+
+TEST(ComingScene, TheScenesPicturesAreMadeWhileTheOneBeforeItShows) {
+  struct Case {
+    const char* what;
+    bool told;  // whether the front end is told which scene comes next
+  };
+  for (const Case& c : {Case{"told of it", true}, Case{"not told", false}}) {
+    SCOPED_TRACE(c.what);
+    Offscreen w;
+    ASSERT_TRUE(w.ok);
+    w.engine.assets().addSceneDir(testDataDir() + "/scenes");
+    std::string coming;
+    if (c.told) w.frontend.setComingScene([&](engine::Engine&) { return coming; });
+    w.sprite("loading screen", "showcase/tile", {0, 0}, {15, 10});
+    w.draw();
+    coming = "showcase";
+    for (int f = 0; f < 30; ++f) w.frontend.draw();  // a few a frame
+    w.draw();  // and what is still being made, waited for
+    const uint64_t asked = w.frontend.sprites().stats().requested;
+    ASSERT_TRUE(w.engine.loadSceneNow("showcase"));
+    w.frontend.draw();
+    const uint64_t askedByTheFirstFrame = w.frontend.sprites().stats().requested - asked;
+    if (c.told) {
+      EXPECT_EQ(askedByTheFirstFrame, 0u);
+      EXPECT_FALSE(w.frontend.sprites().missing());
+      EXPECT_EQ(w.frontend.waitedMs(), 0);
+    } else {
+      EXPECT_GT(askedByTheFirstFrame, 0u);
+    }
+  }
 }

@@ -13,13 +13,18 @@
 #include "app/runner/session.h"
 #include "decoration/decorationSceneScript.h"
 #include "flow/GameManager.h"
+#include "flow/LoadingScene.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace salon::desktop {
 
 namespace {
 
 enum class Mode { Autoplay, Screenshot, Script, Bench, Play };
+
+// The loading bar fills in five seconds: this is half a second before it is full.
+constexpr float kComingFill = 0.9f;
 
 Mode modeOf(const app::Options& options) {
   if (options.autoplay) return Mode::Autoplay;
@@ -88,6 +93,15 @@ Visit salonVisit() {
   return visit;
 }
 
+// The loading screen's last half second: the scene it leads to.
+std::string comingScene(engine::Engine& e) {
+  if (e.sceneName() != "LoadingScene") return {};
+  for (const LoadingScene* screen : e.world().componentsOf<LoadingScene>())
+    if (screen->LoadingBar && screen->LoadingBar->fillAmount() >= kComingFill)
+      if (const char* next = LoadingScene::sceneFor(LoadingScene::SceneNumber)) return next;
+  return {};
+}
+
 }  // namespace
 
 }  // namespace salon::desktop
@@ -122,6 +136,7 @@ int salonRunDesktop(const salon::app::Options& options) {
   }
   if (!openWindow(frontend, wo, mode)) return 2;
   session.afterFrame = [&](engine::Engine& e) { frontend.afterStep(e.dt()); };
+  frontend.setComingScene(comingScene);
   if (script)
     script->screenshot = [&](const std::string& file) -> std::string {
       frontend.draw();

@@ -1,6 +1,7 @@
 #include "app/desktop/frontend.h"
 
 #include <chrono>
+#include <functional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -10,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/scene_file.h"
 #include "platform/ui.h"
 
 namespace salon::desktop {
@@ -55,19 +57,68 @@ void Frontend::prewarm(const WindowOptions& options) {
   const ViewRect v = letterbox(options.width, options.height, cameraAspect());
   const glm::vec2 view{v.w, v.h};
   const Projection world = cameraProjection(engine_.mainCamera(), view), canvas = Projection::canvas(view);
-  engine_.world().forEach([&](engine::Object& o) {
-    if (o.components().empty() || !o.activeInHierarchy()) return;
-    for (auto& c : o.components()) {
-      if (!c->alive() || !c->enabled()) continue;
-      const glm::mat4 m = o.transform().worldMatrix();
-      if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get()))
-        sprites_->prefetch(s->sprite.name, quadPixelSize(projectQuad(m, s->size, world)));
-      else if (auto* k = dynamic_cast<engine::SpriteMask*>(c.get()))
-        sprites_->prefetch(k->sprite.name, quadPixelSize(projectQuad(m, k->size, world)), true);
-      else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
-        sprites_->prefetch(i->sprite.name, quadPixelSize(projectQuad(m, i->size, canvas)));
-    }
-  });
+  std::vector<Picture> pictures;
+  engine_.world().forEach([&](engine::Object& o) { picturesOf(o, world, canvas, pictures); });
+  for (const Picture& p : pictures) sprites_->prefetch(p.name, p.pixels, p.white);
+}
+
+void Frontend::picturesOf(const engine::Object& o, const Projection& world, const Projection& canvas,
+                          std::vector<Picture>& out) {
+  if (o.components().empty() || !o.activeInHierarchy()) return;
+  for (auto& c : o.components()) {
+    if (!c->alive() || !c->enabled()) continue;
+    const glm::mat4 m = o.transform().worldMatrix();
+    if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get()))
+      out.push_back({s->sprite.name, quadPixelSize(projectQuad(m, s->size, world)), false});
+    else if (auto* k = dynamic_cast<engine::SpriteMask*>(c.get()))
+      out.push_back({k->sprite.name, quadPixelSize(projectQuad(m, k->size, world)), true});
+    else if (auto* i = dynamic_cast<engine::Image*>(c.get()))
+      out.push_back({i->sprite.name, quadPixelSize(projectQuad(m, i->size, canvas)), false});
+  }
+}
+
+namespace {
+void forEachIn(const engine::Object& o, const std::function<void(const engine::Object&)>& f) {
+  f(o);
+  for (const auto& child : o.children()) forEachIn(*child, f);
+}
+}  // namespace
+
+void Frontend::prefetchComingScene() {
+  const std::string next = comingScene_ ? comingScene_(engine_) : std::string();
+  if (next != prefetchedScene_) {
+    prefetchedScene_ = next;
+    ahead_.clear();
+    if (!next.empty() && next != engine_.sceneName()) readComingScene(next);
+  }
+  // A few a frame: each reads its document and starts it on the workers.
+  const auto start = std::chrono::steady_clock::now();
+  while (!ahead_.empty() &&
+         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < kAheadMsPerFrame) {
+    sprites_->prefetch(ahead_.front().name, ahead_.front().pixels, ahead_.front().white);
+    ahead_.pop_front();
+  }
+}
+
+void Frontend::readComingScene(const std::string& name) {
+  // The scene as its file has it, before any of its scripts run: not live, and gone again
+  // once its pictures are listed. Whatever cannot be read is the engine's to report when
+  // it loads the scene.
+  const engine::SceneFileResult loaded =
+      engine::loadSceneFile(engine_.world(), engine_.assets(), engine_.assets().scenePath(name));
+  if (!loaded.error.empty()) return;
+  const engine::Camera* camera = nullptr;
+  for (const auto& root : loaded.roots)
+    forEachIn(*root, [&](const engine::Object& o) {
+      if (const auto* c = o.get<engine::Camera>(); c && !camera && o.tag() == "MainCamera") camera = c;
+    });
+  const ViewRect& v = window_.view();
+  const glm::vec2 view{v.w, v.h};
+  const Projection world = cameraProjection(camera, view), canvas = Projection::canvas(view);
+  std::vector<Picture> pictures;
+  for (const auto& root : loaded.roots)
+    forEachIn(*root, [&](const engine::Object& o) { picturesOf(o, world, canvas, pictures); });
+  ahead_.assign(pictures.begin(), pictures.end());
 }
 
 void Frontend::openAudio() {
@@ -95,6 +146,7 @@ void Frontend::afterStep(double dt) {
 void Frontend::draw() {
   unshown_ = true;
   waitedMs_ = 0;
+  prefetchComingScene();
   drawOnce();
   // Pictures left out for want of time (a scene's first frame) are made side by side on
   // the workers, then the frame is drawn again whole: nothing pops in a frame later.

@@ -1,9 +1,12 @@
 #pragma once
 // Everything the desktop shows and plays for one engine: window, pictures, drawers,
 // particles and sound. The loop (desktop.cpp) decides when to step, draw and present.
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/desktop/ads_draw.h"
 #include "app/desktop/audio.h"
@@ -17,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class Object;
 }
 
 namespace salon::desktop {
@@ -36,6 +40,9 @@ class Frontend {
   // that size, so that they are made while the window and its renderer come up.
   void prewarm(const WindowOptions& options);
   bool open(const WindowOptions& options, std::string& error);
+  // The scene the game is about to show, when it knows (a loading screen does), else
+  // empty: its pictures are made on the workers before it shows.
+  void setComingScene(std::function<std::string(engine::Engine&)> coming) { comingScene_ = std::move(coming); }
   void openAudio();
 
   // Events; the pointer and keys reach the engine only with `input`. False: closed.
@@ -69,6 +76,18 @@ class Frontend {
  private:
   float cameraAspect();
   void drawOnce();
+  // A picture of a sprite, mask (white) or image, at the size it is drawn.
+  struct Picture {
+    std::string name;
+    glm::vec2 pixels;
+    bool white;
+  };
+  static void picturesOf(const engine::Object& o, const Projection& world, const Projection& canvas,
+                         std::vector<Picture>& out);
+  // The coming scene's pictures go to the workers a few a frame.
+  static constexpr double kAheadMsPerFrame = 2;
+  void prefetchComingScene();
+  void readComingScene(const std::string& name);
 
   engine::Engine& engine_;
   Window window_;
@@ -83,6 +102,9 @@ class Frontend {
   std::unique_ptr<Audio> audio_;
   bool unshown_ = false;  // a frame is drawn and not presented yet
   double waitedMs_ = 0;
+  std::function<std::string(engine::Engine&)> comingScene_;
+  std::string prefetchedScene_;  // what comingScene_ said last
+  std::deque<Picture> ahead_;    // of that scene, not yet asked for
 };
 
 }  // namespace salon::desktop

@@ -173,9 +173,10 @@ Pixels SpriteCache::rasterize(const std::string& name, int w, int h) {
   return p;
 }
 
-Region SpriteCache::store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part) {
+Region SpriteCache::store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part, bool ahead) {
   Entry e;
   e.part = part;
+  e.ahead = ahead;
   if (!place(p, e)) {
     reportOnce(family, std::string("cannot make a texture: ") + SDL_GetError());
     return {};
@@ -332,13 +333,14 @@ void SpriteCache::collect() {
         e.w = a.w;
         e.h = a.h;
         e.part = a.part;
+        e.ahead = prefetched;
         assemblies_.erase(it);
         file(d.key, d.family, e);
       } else {
         Pixels p = std::move(a.pixels);
         const glm::vec4 part = a.part;
         assemblies_.erase(it);
-        store(d.key, d.family, std::move(p), part);
+        store(d.key, d.family, std::move(p), part, prefetched);
       }
       continue;
     }
@@ -348,7 +350,7 @@ void SpriteCache::collect() {
       reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
       continue;
     }
-    store(d.key, d.family, std::move(d.pixels));
+    store(d.key, d.family, std::move(d.pixels), {0, 0, 1, 1}, prefetched);
   }
   taken.clear();
   // The batch is in: what it took on the workers goes back to the system.
@@ -362,11 +364,11 @@ void SpriteCache::beginFrame() {
   missingKeys_.clear();
   collect();
   // Sizes that nothing drew last frame are not made any more: a zoom passes through
-  // many sizes and needs only the one it ends at.
+  // many sizes and needs only the one it ends at. Pictures asked for ahead of need are.
   if (worker_ && !pending_.empty()) {
     std::vector<std::string> unwanted;
     for (const std::string& k : pending_)
-      if (std::find(wanted_.begin(), wanted_.end(), k) == wanted_.end()) unwanted.push_back(k);
+      if (!prefetched_.count(k) && std::find(wanted_.begin(), wanted_.end(), k) == wanted_.end()) unwanted.push_back(k);
     if (!unwanted.empty())
       for (const std::string& k : worker_->cancel(unwanted)) {
         pending_.erase(k);
@@ -492,6 +494,7 @@ Region SpriteCache::fetch(const Want& want, glm::vec4& part) {
   part = want.part;
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUsed = frame_;
+    it->second.ahead = false;
     return it->second.region;
   }
   if (reported_.count(name)) return {};
@@ -589,7 +592,8 @@ void SpriteCache::endFrame() {
   if (!tidy && bytes_ <= kBudgetBytes) return;
   const uint64_t keep = bytes_ > kBudgetBytes ? kKeepFramesOverBudget : kKeepFrames;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (frame_ - it->second.lastUsed > keep) {
+    // Made ahead of need and not drawn yet, a picture waits as long as any under budget.
+    if (frame_ - it->second.lastUsed > (it->second.ahead ? kKeepFrames : keep)) {
       bytes_ -= it->second.bytes;
       free(it->second);
       it = entries_.erase(it);

@@ -110,6 +110,7 @@ class SpriteCache {
     uint64_t lastUsed = 0;
     int w = 0, h = 0;
     glm::vec4 part{0, 0, 1, 1};  // of the whole picture
+    bool ahead = false;          // made before it was needed, and not drawn since
   };
   // A picture asked for: all of it or a part, at a size.
   struct Want {
@@ -129,8 +130,10 @@ class SpriteCache {
   Pixels rasterize(const std::string& name, int w, int h);
   Pixels rasterizeTimed(const std::string& name, int w, int h);
   std::shared_ptr<const std::string> document(const std::string& name);
-  // Files pixels under `key` (of `family`: one picture, silhouette or not).
-  Region store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part = {0, 0, 1, 1});
+  // Files pixels under `key` (of `family`: one picture, silhouette or not); `ahead`: made
+  // before anything drew it.
+  Region store(const std::string& key, const std::string& family, Pixels p, glm::vec4 part = {0, 0, 1, 1},
+               bool ahead = false);
   // Files a finished texture of its own (it then belongs to the cache).
   Region file(const std::string& key, const std::string& family, Entry e);
   // The nearest size of the family already made that holds the part wanted (preferring

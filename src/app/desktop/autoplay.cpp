@@ -179,9 +179,11 @@ class PointerWatch {
 struct FrameNote {
   double ms = 0, stepMs = 0, drawMs = 0;  // the whole frame; the engine step (a scene load too); the drawing
   double waitedMs = 0;                    // of the drawing, waiting for pictures it could not leave out
+  double rasterMs = 0, takeInMs = 0;      // of the drawing, making pictures and taking in the workers' ones
   int frame = 0;
   double gameTime = 0;
   uint64_t pictures = 0, requested = 0;  // pictures taken in as textures in it; sizes put on the workers
+  int rebuilds = 0;                       // kept pictures of sprites made again in it (render targets)
   std::string scene, step, pointer;
 };
 
@@ -206,10 +208,11 @@ struct Timings {
     for (size_t i = 0; i < worst.size(); ++i) {
       const FrameNote& w = worst[i];
       std::printf(
-          "bench: worst %zu ms=%.3f step_ms=%.3f draw_ms=%.3f waited_ms=%.3f pictures=%llu requested=%llu frame=%d "
-          "t=%.2f scene=%s step=\"%s\" pointer=\"%s\"\n",
-          i + 1, w.ms, w.stepMs, w.drawMs, w.waitedMs, static_cast<unsigned long long>(w.pictures),
-          static_cast<unsigned long long>(w.requested), w.frame, w.gameTime,
+          "bench: worst %zu ms=%.3f step_ms=%.3f draw_ms=%.3f waited_ms=%.3f raster_ms=%.3f take_in_ms=%.3f "
+          "pictures=%llu requested=%llu "
+          "rebuilds=%d frame=%d t=%.2f scene=%s step=\"%s\" pointer=\"%s\"\n",
+          i + 1, w.ms, w.stepMs, w.drawMs, w.waitedMs, w.rasterMs, w.takeInMs, static_cast<unsigned long long>(w.pictures),
+          static_cast<unsigned long long>(w.requested), w.rebuilds, w.frame, w.gameTime,
           w.scene.c_str(), w.step.c_str(), w.pointer.c_str());
     }
   }
@@ -279,8 +282,11 @@ Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, cons
     if (timings.isWorst(ms)) {
       const std::string now = engine.sceneName();
       const SpriteCache::Stats after = frontend.sprites().stats();
-      timings.note({ms, stepMs, drawMs, frontend.waitedMs(), i, engine.now(), after.rasterized - before.rasterized,
-                    after.requested - before.requested, now == scene ? now : scene + " -> " + now,
+      timings.note({ms, stepMs, drawMs, frontend.waitedMs(), frontend.sprites().rasterizedMs(),
+                    frontend.sprites().takenInMs(), i, engine.now(), after.rasterized - before.rasterized,
+                    after.requested - before.requested,
+                    frontend.scene().stats().maskedRebuilds + frontend.scene().stats().runRebuilds,
+                    now == scene ? now : scene + " -> " + now,
                     visit.step ? visit.step(engine) : "", pointer.describe(i)});
     }
   }

@@ -362,7 +362,9 @@ void SpriteCache::beginFrame() {
   deferred_ = false;
   missing_ = false;
   missingKeys_.clear();
+  const auto start = std::chrono::steady_clock::now();
   collect();
+  takeInMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // Sizes that nothing drew last frame are not made any more: a zoom passes through
   // many sizes and needs only the one it ends at. Pictures asked for ahead of need are.
   if (worker_ && !pending_.empty()) {

@@ -100,6 +100,10 @@ class SpriteCache {
     size_t peakInFlight = 0;  // the most pixel bytes in flight on the workers at once
   };
   Stats stats() const;
+  // This frame's time making pictures on the main thread, and taking in (into textures)
+  // those the workers made.
+  double rasterizedMs() const { return syncSpentMs_; }
+  double takenInMs() const { return takeInMs_; }
 
  private:
   struct Entry {
@@ -180,6 +184,7 @@ class SpriteCache {
   std::set<std::string> pending_;                                               // keys on the worker
   std::vector<std::string> wanted_;  // pending keys drawn (with a stand-in) this frame
   double syncSpentMs_ = 0;           // making pictures this frame
+  double takeInMs_ = 0;              // taking in what the workers made, this frame
   bool missing_ = false;
   std::vector<std::string> missingKeys_;
   std::set<std::string> prefetched_;

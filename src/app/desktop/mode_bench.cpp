@@ -65,7 +65,8 @@ void denserDots(engine::Engine& engine, int k) {
   for (engine::Object* grid : grids) {
     std::vector<engine::Object*> dots;
     for (auto& child : grid->children()) dots.push_back(child.get());
-    const float step = std::abs(dots[1]->transform().localPosition().x - dots[0]->transform().localPosition().x);
+    // The spacing of neighbours, along a row or down a column.
+    const float step = glm::length(dots[1]->transform().localPosition() - dots[0]->transform().localPosition());
     for (engine::Object* d : dots)
       for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j) {

@@ -20,13 +20,33 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+import scenario_shots
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 SCRIPTS = pathlib.Path(__file__).resolve().parent / "contact_sheet"
 END = 600  # --at past every script's end: the picture is its last frame
+WASHING_HINTS = "tests/scenarios/washing_hints.txt"
+DECORATION_HINTS = "tests/scenarios/decoration_hints.txt"
 
 
 def shot(caption, script, at=END):
     return caption, script, at
+
+
+def scenario_shot(caption, scenario, name):
+    """A `# shot: NAME` line of a scenario (tools/scenario_shots.py): the scenario up to it."""
+    return caption, (scenario, name), END
+
+
+def script_path(script, folder):
+    """The script file of a shot; a scenario's shot is written into `folder` first."""
+    if isinstance(script, str):
+        return SCRIPTS / script
+    scenario, name = script
+    text = dict(scenario_shots.shot_scripts(ROOT / scenario))[name]
+    path = pathlib.Path(folder, f"{name}.txt")
+    path.write_text(text, encoding="utf-8")
+    return path
 
 
 # (row title, [(caption, script in tools/contact_sheet/, --at SECONDS)]). The panels open
@@ -48,6 +68,23 @@ SHEET = [
     ("The four hands with their dirt", [
         shot(f"hand {n}", f"hand_{n}.txt") for n in range(1, 5)
     ]),
+    ("The washing buttons: done, glowing for the next step, dimmed while they do nothing", [
+        scenario_shot("done, glowing, dimmed", WASHING_HINTS, "washing_buttons_done_glowing_dimmed"),
+        scenario_shot("all three done", WASHING_HINTS, "washing_buttons_done"),
+    ]),
+    ("The pointing hand on each washing step", [
+        scenario_shot(name.removeprefix("hint_").replace("_", " "), WASHING_HINTS, name)
+        for name in ("hint_tap_remover", "hint_rub_pad", "hint_tap_cutter", "hint_rub_shiner",
+                     "hint_scrub_soap", "hint_rinse_shower", "hint_hold_dryer")
+    ]),
+    ("The pointing hand on each decoration step", [
+        scenario_shot(name.removeprefix("hint_").replace("_", " "), DECORATION_HINTS, name)
+        for name in ("hint_tap_nail", "hint_tap_polish", "hint_tap_colour", "hint_brush_nail",
+                     "hint_tap_item", "hint_tap_next", "hint_tap_next_nail")
+    ]),
+    ("How far along: the stage marks above next", [
+        scenario_shot("stage marks", "tests/scenarios/decoration_stage_marks.txt", "stage_marks"),
+    ]),
 ]
 
 THUMB = (400, 267)       # a 1200 x 800 screenshot at a third
@@ -59,14 +96,14 @@ FONTS = ["/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
 
 
 def command(game, script, at, out):
-    return [str(game), "--script", str(SCRIPTS / script), "--screenshot", str(out), "--at", f"{at:g}"]
+    return [str(game), "--script", str(script), "--screenshot", str(out), "--at", f"{at:g}", "--store", ":memory:"]
 
 
 def take(game, script, at, out, env):
     run = subprocess.run(command(game, script, at, out), env=env, stdout=subprocess.DEVNULL,
                          stderr=subprocess.PIPE, text=True, timeout=300)
     if run.returncode != 0 or not out.exists():
-        sys.exit(f"contact_sheet: {script} at {at:g} s failed:\n{run.stderr[-2000:]}")
+        sys.exit(f"contact_sheet: {script.name} at {at:g} s failed:\n{run.stderr[-2000:]}")
     return out
 
 
@@ -124,10 +161,13 @@ def main():
     build = (ROOT / args.build).resolve()
     game = build / "nail-salon"
     if args.list:
+        folder = build / "contact-sheet-scripts"
+        folder.mkdir(parents=True, exist_ok=True)
         for title, shots in SHEET:
             for caption, script, at in shots:
+                path = script_path(script, folder)
                 print(f"# {title}: {caption}")
-                print(shlex.join(command(game, script, at, f"{pathlib.Path(script).stem}-{at:g}.png")))
+                print(shlex.join(command(game, path, at, f"{path.stem}-{at:g}.png")))
         return 0
     try:
         import PIL  # noqa: F401
@@ -141,7 +181,7 @@ def main():
         for r, (title, shots) in enumerate(SHEET):
             for k, (caption, script, at) in enumerate(shots):
                 out = pathlib.Path(tmp, f"{r}-{k}.png")
-                jobs.append((r, caption, pool.submit(take, game, script, at, out, env)))
+                jobs.append((r, caption, pool.submit(take, game, script_path(script, tmp), at, out, env)))
         rows = [(title, []) for title, _ in SHEET]
         for r, caption, job in jobs:
             rows[r][1].append((caption, job.result()))

@@ -109,15 +109,27 @@ bool cornersContain(const Corners& c, glm::vec2 p) {
   return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 
+BoxCollider::BoxCollider(const BoxCollider& other)
+    : Component(other), center(*this, other.center), size(*this, other.size), isTrigger(*this, other.isTrigger) {}
+
 std::array<glm::vec2, 4> BoxCollider::worldCorners() const { return boxCorners(planeFrameOf(object()), center, size); }
 
 bool BoxCollider::containsWorldPoint(glm::vec2 p) const { return cornersContain(worldCorners(), p); }
 
 void BoxCollider::onCreate() { engine().physics().add(*this); }
 
+void BoxCollider::onDestroy() { engine().physics().remove(*this); }
+
+void BoxCollider::settingsChanged() {
+  if (physicsSlot_ != kNoSlot) engine().physics().lookAgain(*this);
+}
+
 void BoxCollider::describe(Describer& d) {
   Component::describe(d);
-  d.field("center", center).field("size", size).field("isTrigger", isTrigger);
+  d.field("center", static_cast<glm::vec2&>(center)).field("size", static_cast<glm::vec2&>(size));
+  d.field("isTrigger", isTrigger.value_);
+  // A describer may write any of these (scene files, scripts), the enabled flag too.
+  settingsChanged();
 }
 
 void SpriteButton::fire(const Binding& binding, const char* what) {

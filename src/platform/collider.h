@@ -1,6 +1,7 @@
 #pragma once
 // Box colliders (overlap reports, pointer hits) and the sprite toolkit's button.
 #include <array>
+#include <cstdint>
 
 #include <glm/glm.hpp>
 
@@ -9,21 +10,79 @@
 namespace engine {
 
 using Corners = std::array<glm::vec2, 4>;
+class BoxCollider;
+
+// A collider's own settings: each reads as the plain value (a vector is a glm::vec2) and
+// an assignment of a whole value tells the overlap step, which keeps every box from one
+// step to the next and looks again only at the ones something was done to. Writing one
+// coordinate alone (size.x = 2) goes unseen: assign the vector.
+class ColliderVector : public glm::vec2 {
+ public:
+  ColliderVector(BoxCollider& owner, glm::vec2 value) : glm::vec2(value), owner_(owner) {}
+  ColliderVector(const ColliderVector&) = delete;
+  ColliderVector& operator=(const ColliderVector& other) { return *this = glm::vec2(other); }
+  ColliderVector& operator=(const glm::vec2& value);
+
+ private:
+  BoxCollider& owner_;
+};
+
+class ColliderFlag {
+ public:
+  ColliderFlag(BoxCollider& owner, bool value) : owner_(owner), value_(value) {}
+  ColliderFlag(const ColliderFlag&) = delete;
+  ColliderFlag& operator=(const ColliderFlag& other) { return *this = other.value_; }
+  ColliderFlag& operator=(bool value);
+  operator bool() const { return value_; }
+
+ private:
+  friend class BoxCollider;
+  BoxCollider& owner_;
+  bool value_;
+};
 
 // A box of `size` around `center`, both in the object's local space (x and y).
-class BoxCollider : public Component {
+class BoxCollider final : public Component {
  public:
-  glm::vec2 center{0, 0};
-  glm::vec2 size{1, 1};
-  bool isTrigger = false;
+  BoxCollider() = default;
+  BoxCollider(const BoxCollider& other);
+
+  ColliderVector center{*this, {0, 0}};
+  ColliderVector size{*this, {1, 1}};
+  ColliderFlag isTrigger{*this, false};
 
   // The four corners in world space (x, y), counter-clockwise (clockwise under a mirroring scale).
   std::array<glm::vec2, 4> worldCorners() const;
   bool containsWorldPoint(glm::vec2 p) const;
-  // Joins the overlap step once its object is first active.
+  // Joins the overlap step once its object is first active, and leaves it when destroyed.
   void onCreate() override;
+  void onDestroy() override;
   void describe(Describer& d) override;
+
+ protected:
+  void onEnabledChanged() override { settingsChanged(); }
+
+ private:
+  friend class Physics;
+  friend class ColliderVector;
+  friend class ColliderFlag;
+  static constexpr uint32_t kNoSlot = ~0u;
+  // The overlap step looks at this collider again at its next step.
+  void settingsChanged();
+  uint32_t physicsSlot_ = kNoSlot;  // its place in the overlap step, once it has joined
 };
+
+inline ColliderVector& ColliderVector::operator=(const glm::vec2& value) {
+  glm::vec2::operator=(value);
+  owner_.settingsChanged();
+  return *this;
+}
+
+inline ColliderFlag& ColliderFlag::operator=(bool value) {
+  value_ = value;
+  owner_.settingsChanged();
+  return *this;
+}
 
 // Where an object's local axes and origin land in world x and y (the plane z = 0 seen
 // along z): enough to place its boxes, and cheaper than whole matrices.

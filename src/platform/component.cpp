@@ -14,7 +14,11 @@ const std::string& Component::typeName() const {
   return t ? t->name : unknown;
 }
 
-void Component::setEnabled(bool enabled) { enabled_ = enabled; }
+void Component::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  onEnabledChanged();
+}
 
 void Component::describe(Describer& d) { d.field("enabled", enabled_); }
 

@@ -51,6 +51,10 @@ class Component : public Handled {
   // Runs `fn` once, `seconds` of game time from now, unless this component is destroyed first.
   void after(double seconds, std::function<void()> fn);
 
+ protected:
+  // After setEnabled changed the flag.
+  virtual void onEnabledChanged() {}
+
  private:
   friend class World;
   friend class Object;

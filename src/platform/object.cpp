@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -34,7 +35,14 @@ bool Object::activeInHierarchy() const {
 void Object::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
+  placementChanged();
   if (active && registered_) world_->onActivated(*this);
+}
+
+void Object::placementChanged() {
+  if (placementNoted_ || !registered_ || destroyed_) return;
+  placementNoted_ = true;
+  engine().physics().objectMoved(*this);
 }
 
 bool Object::isDescendantOf(const Object* ancestor) const {
@@ -67,6 +75,7 @@ void Object::setParent(Object* parent, bool keepWorldPlacement) {
     transform_.setLocalScale(scale / ps);
   }
   world_->onStructureChanged();
+  placementChanged();
   if (registered_ && activeInHierarchy()) world_->onActivated(*this);
 }
 

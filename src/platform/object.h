@@ -73,6 +73,12 @@ class Object : public Handled {
 
  private:
   friend class World;
+  friend class Transform;
+  friend class Physics;
+  // Its transform, parent or active flag changed: the overlap step looks again at the
+  // colliders of this subtree, once, at its next step.
+  void placementChanged();
+
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -80,6 +86,7 @@ class Object : public Handled {
   bool registered_ = false;  // in the world's indexes (false while being built or copied)
   bool destroyed_ = false;
   bool survivesLoads_ = false;
+  bool placementNoted_ = false;  // told to the overlap step since its last step
   uint64_t order_ = 0;  // position in hierarchy order, renumbered lazily by the world
   Transform transform_;
   Object* parent_ = nullptr;

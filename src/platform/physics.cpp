@@ -1,194 +1,297 @@
 #include "platform/physics.h"
 
 #include <algorithm>
-#include "platform/compat/bit.h"
 #include <cmath>
+#include <typeinfo>
 
+#include "platform/compat/bit.h"
 #include "platform/engine.h"
 
 namespace engine {
 
 namespace {
 
-// Up to this many triggers, each one simply scans every box; past it, a grid.
-constexpr size_t kScanTriggers = 8;
-// A box covering more grid cells than this is tested against every box instead.
+// A box covering more grid cells than this meets the others by a scan instead.
 constexpr int64_t kMaxCellsPerBox = 64;
 
-bool aabbOverlap(const auto& a, const auto& b) {
+bool aabbOverlap(const Aabb& a, const Aabb& b) {
   return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+Aabb boundsOf(const Corners& c) {
+  Aabb b{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (int q = 1; q < 4; ++q) {
+    b.minX = std::min(b.minX, c[q].x);
+    b.maxX = std::max(b.maxX, c[q].x);
+    b.minY = std::min(b.minY, c[q].y);
+    b.maxY = std::max(b.maxY, c[q].y);
+  }
+  return b;
+}
+
+bool isFinite(const Aabb& b) {
+  return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
 }
 
 uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a); }
 
-int32_t cellOf(float v, float inv) {
-  const float c = std::floor(v * inv);
-  // Far-away boxes share the edge cells rather than overflow.
-  return static_cast<int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
+// BoxCollider is final, so its exact type is the test (cheaper than a failing cast).
+BoxCollider* asCollider(Component& c) {
+  return typeid(c) == typeid(BoxCollider) ? static_cast<BoxCollider*>(&c) : nullptr;
 }
 
-// Multiplicative hashing; the high bits are the well-mixed ones.
-uint32_t cellHash(int32_t x, int32_t y, int shift) {
-  const uint64_t h = (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<uint32_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> shift);
+template <class F>
+void walk(Object& o, const F& fn) {
+  fn(o);
+  for (const auto& child : o.children()) walk(*child, fn);
 }
 
+void eraseOne(std::vector<uint32_t>& v, uint32_t x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it == v.end()) return;
+  *it = v.back();
+  v.pop_back();
+}
 
 }  // namespace
 
 Physics::Physics(Engine& engine) : engine_(engine) {}
 Physics::~Physics() = default;
 
+// ---------------------------------------------------------------- what changed
+
 // onCreate runs once per component, so each collider comes here once.
-void Physics::add(BoxCollider& collider) { entries_.push_back({Ref<BoxCollider>(&collider), nextId_++}); }
+void Physics::add(BoxCollider& collider) {
+  const uint32_t id = nextId_++;
+  entries_.push_back({Ref<BoxCollider>(&collider), id});
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(records_.size());
+    records_.emplace_back();
+    boxes_.emplace_back();
+    stamp_.push_back(0);
+  }
+  Record& r = records_[slot];
+  r.ref = Ref<BoxCollider>(&collider);
+  r.object = &collider.object();
+  r.id = id;
+  r.inUse = true;
+  collider.physicsSlot_ = slot;
+  ++inUse_;
+  queue(slot);
+}
+
+void Physics::remove(BoxCollider& collider) {
+  const uint32_t slot = collider.physicsSlot_;
+  if (slot == BoxCollider::kNoSlot) return;
+  collider.physicsSlot_ = BoxCollider::kNoSlot;
+  removed_.push_back(slot);
+  entriesToCompact_ = true;
+}
+
+void Physics::lookAgain(BoxCollider& collider) {
+  if (collider.physicsSlot_ != BoxCollider::kNoSlot) queue(collider.physicsSlot_);
+}
+
+void Physics::objectMoved(Object& object) { movedObjects_.push_back(&object); }
+
+void Physics::queue(uint32_t slot) {
+  Record& r = records_[slot];
+  if (r.queued) return;
+  r.queued = true;
+  dirty_.push_back(slot);
+}
 
 // ---------------------------------------------------------------- the step
 
 void Physics::step() {
-  gatherProxies();
-  findCandidates();
-
-  // Narrow phase: oriented boxes.
-  current_.clear();
-  currentProxy_.clear();
-  for (uint64_t c : candidates_) {
-    const uint32_t i = static_cast<uint32_t>(c >> 32), j = static_cast<uint32_t>(c);
-    const Proxy& a = proxies_[i];
-    const Proxy& b = proxies_[j];
-    if (a.object == b.object) continue;  // colliders of one object do not meet
-    if (!cornersOverlap(a.corners, b.corners)) continue;
-    current_.push_back(pairKey(a.id, b.id));
-  }
-  std::sort(current_.begin(), current_.end());
-
-  // The proxy of each collider id present now, to take Refs for new pairs.
-  auto proxyOf = [&](uint32_t id) -> const Proxy& {
-    auto it = std::lower_bound(proxies_.begin(), proxies_.end(), id, [](const Proxy& p, uint32_t v) { return p.id < v; });
-    return *it;
-  };
-
+  compactEntries();
   reports_.clear();
-  std::vector<Pair> next;
-  next.reserve(current_.size());
-  size_t i = 0, j = 0;
-  while (i < pairs_.size() || j < current_.size()) {
-    if (j == current_.size() || (i < pairs_.size() && pairs_[i].key < current_[j])) {
-      Pair& p = pairs_[i++];  // stopped overlapping, or lost a collider
-      reports_.push_back(makeReport(p.rawA, p.rawB, p.key, false));
-    } else if (i == pairs_.size() || current_[j] < pairs_[i].key) {
-      const uint64_t key = current_[j++];
-      BoxCollider* a = proxyOf(static_cast<uint32_t>(key >> 32)).collider;
-      BoxCollider* b = proxyOf(static_cast<uint32_t>(key)).collider;
-      next.push_back({key, Ref<BoxCollider>(a), Ref<BoxCollider>(b), a, b});
-      reports_.push_back(makeReport(a, b, key, true));
-    } else {
-      next.push_back(std::move(pairs_[i++]));
-      ++j;
+  dropRemoved();
+  takeMovedObjects();
+  refreshStatus();
+  if (activeTriggers_ == 0) {
+    // Nothing can pair: the pairs of what changed end (every pair had a trigger, now
+    // changed), and no box is kept until a trigger is back.
+    updatePairs(looked_);
+    if (boxesKept_) {
+      for (Record& r : records_) r.inGrid = false;
+      large_.clear();
+      grid_.reset(1);
+      boxesKept_ = false;
     }
+  } else if (!boxesKept_ || looked_.size() > inUse_ / 2) {
+    rebuildBoxes();
+    updatePairs(looked_);
+  } else {
+    refreshBoxes(looked_);
+    updatePairs(looked_);
   }
-  pairs_ = std::move(next);
   std::vector<Report> reports;
   reports.swap(reports_);
   deliver(reports);
 }
 
 void Physics::releaseDestroyed() {
-  // Leaves may destroy more colliders. Every round removes pairs and none are added,
-  // so this ends, and no pair is left holding a collider about to be freed.
-  while (!pairs_.empty()) {
+  std::erase_if(movedObjects_, [](Object* o) { return o->destroyed(); });
+  // Leaves may destroy more colliders. Every round ends pairs and begins none, so this
+  // ends, and no pair is left holding a collider about to be freed.
+  while (!removed_.empty()) {
+    reports_.clear();
+    dropRemoved();
     std::vector<Report> reports;
-    std::erase_if(pairs_, [&](const Pair& p) {
-      if (p.a && p.b) return false;
-      reports.push_back(makeReport(p.rawA, p.rawB, p.key, false));
-      return true;
-    });
-    if (reports.empty()) return;
+    reports.swap(reports_);
     deliver(reports);
   }
 }
 
-void Physics::gatherProxies() {
-  proxies_.clear();
-  boxes_.clear();
-  triggers_.clear();
+void Physics::compactEntries() {
+  if (!entriesToCompact_) return;
+  std::erase_if(entries_, [](const Entry& e) { return !e.ref; });
+  entriesToCompact_ = false;
+}
+
+// Destroyed colliders: their pairs end and their slots are free again.
+void Physics::dropRemoved() {
+  for (uint32_t slot : removed_) {
+    Record& r = records_[slot];
+    while (!r.partners.empty()) endPair(slot, r.partners.back());
+    if (r.live && r.trigger) --activeTriggers_;
+    unfile(slot);
+    r.ref.reset();
+    r.object = nullptr;
+    r.inUse = r.queued = r.live = r.trigger = false;
+    freeSlots_.push_back(slot);
+    --inUse_;
+  }
+  removed_.clear();
+}
+
+// A moved object moves every collider under it.
+void Physics::takeMovedObjects() {
+  for (Object* o : movedObjects_) {
+    o->placementNoted_ = false;
+    if (o->destroyed()) continue;
+    walk(*o, [&](Object& x) {
+      for (const auto& c : x.components())
+        if (BoxCollider* b = asCollider(*c); b && b->physicsSlot_ != BoxCollider::kNoSlot) queue(b->physicsSlot_);
+    });
+  }
+  movedObjects_.clear();
+}
+
+void Physics::refreshStatus() {
+  looked_.clear();
+  for (uint32_t slot : dirty_) {
+    Record& r = records_[slot];
+    if (!r.inUse || !r.queued) continue;  // freed, or queued twice
+    r.queued = false;
+    looked_.push_back(slot);
+    const BoxCollider* c = r.ref.get();
+    const bool wasTrigger = r.live && r.trigger;
+    r.live = c && c->isActiveAndEnabled();
+    r.trigger = c && c->isTrigger;
+    if (wasTrigger != (r.live && r.trigger)) wasTrigger ? --activeTriggers_ : ++activeTriggers_;
+  }
+  dirty_.clear();
+}
+
+// Every box worked out and filed afresh, in cells fitted to today's boxes; every
+// collider is looked at.
+void Physics::rebuildBoxes() {
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
-  // Only a trigger makes a pair: with none active nothing can meet, and the corners of
-  // every paint dot need not be worked out.
-  const bool anyTrigger = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
-    const BoxCollider* c = e.ref.get();
-    return c && c->isTrigger && c->isActiveAndEnabled();
-  });
-  size_t kept = 0;
-  for (size_t k = 0; k < entries_.size(); ++k) {
-    BoxCollider* c = entries_[k].ref.get();
-    if (!c) continue;  // destroyed: the entry goes
-    if (kept != k) entries_[kept] = std::move(entries_[k]);
-    const uint32_t id = entries_[kept++].id;
-    if (!anyTrigger || !c->isActiveAndEnabled()) continue;
-    Object& o = c->object();
-    // Siblings (a grid of paint dots) share their parent's frame. This is the same
-    // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
-    PlaneFrame frame;
-    if (Object* parent = o.parent()) {
-      if (parent != lastParent) {
-        parentFrame = PlaneFrame::of(parent->transform().worldMatrix());
-        lastParent = parent;
-      }
-      frame = parentFrame.child(o.transform());
-    } else {
-      frame = PlaneFrame{}.child(o.transform());
+  for (uint32_t slot = 0; slot < records_.size(); ++slot)
+    if (records_[slot].inUse && records_[slot].live) computeBox(slot, lastParent, parentFrame);
+  grid_.reset(cellSizeForBoxes());
+  large_.clear();
+  looked_.clear();
+  for (uint32_t slot = 0; slot < records_.size(); ++slot) {
+    Record& r = records_[slot];
+    r.inGrid = false;
+    if (!r.inUse) continue;
+    looked_.push_back(slot);
+    if (r.live) {
+      const CellGrid::Range cells = grid_.rangeOf(boxes_[slot]);
+      file(slot, isFinite(boxes_[slot]), cells, cells.cells() > kMaxCellsPerBox);
     }
-    Proxy p{c, id, c->isTrigger, &o, boxCorners(frame, c->center, c->size)};
-    Aabb b{p.corners[0].x, p.corners[0].y, p.corners[0].x, p.corners[0].y};
-    for (int q = 1; q < 4; ++q) {
-      b.minX = std::min(b.minX, p.corners[q].x);
-      b.maxX = std::max(b.maxX, p.corners[q].x);
-      b.minY = std::min(b.minY, p.corners[q].y);
-      b.maxY = std::max(b.maxY, p.corners[q].y);
-    }
-    if (!std::isfinite(b.minX) || !std::isfinite(b.minY) || !std::isfinite(b.maxX) || !std::isfinite(b.maxY))
-      continue;  // a broken transform overlaps nothing
-    if (p.trigger) triggers_.push_back(static_cast<uint32_t>(proxies_.size()));
-    proxies_.push_back(p);
-    boxes_.push_back(b);
   }
-  entries_.resize(kept);
+  boxesKept_ = true;
 }
 
-void Physics::addCandidate(uint32_t i, uint32_t j) { candidates_.push_back(i < j ? (uint64_t(i) << 32 | j) : (uint64_t(j) << 32 | i)); }
+void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
+  Object* lastParent = nullptr;
+  PlaneFrame parentFrame;
+  for (uint32_t slot : slots) {
+    if (!records_[slot].live) {
+      unfile(slot);
+      continue;
+    }
+    computeBox(slot, lastParent, parentFrame);
+    const CellGrid::Range cells = grid_.rangeOf(boxes_[slot]);
+    file(slot, isFinite(boxes_[slot]), cells, cells.cells() > kMaxCellsPerBox);
+  }
+}
 
-void Physics::findCandidates() {
-  candidates_.clear();
-  if (triggers_.empty()) return;
-  if (triggers_.size() <= kScanTriggers)
-    candidatesByScan();
+void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame) {
+  Record& r = records_[slot];
+  const BoxCollider& c = *r.ref.get();  // live, so alive
+  const Object& o = *r.object;
+  // Siblings (a grid of paint dots) share their parent's frame. This is the same
+  // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
+  PlaneFrame frame;
+  if (Object* parent = o.parent()) {
+    if (parent != lastParent) {
+      parentFrame = PlaneFrame::of(parent->transform().worldMatrix());
+      lastParent = parent;
+    }
+    frame = parentFrame.child(o.transform());
+  } else {
+    frame = PlaneFrame{}.child(o.transform());
+  }
+  r.corners = boxCorners(frame, c.center, c.size);
+  boxes_[slot] = boundsOf(r.corners);
+}
+
+// Files the box under its cells (or with the large ones), unless it is filed there
+// already; a box that is not finite (a broken transform) overlaps nothing.
+void Physics::file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large) {
+  Record& r = records_[slot];
+  if (r.inGrid && inGrid && r.large == large && (large || r.cells == cells)) return;
+  unfile(slot);
+  if (!inGrid) return;
+  if (large)
+    large_.push_back(slot);
   else
-    candidatesByGrid();
+    grid_.insert(slot, cells);
+  r.inGrid = true;
+  r.large = large;
+  r.cells = cells;
 }
 
-void Physics::candidatesByScan() {
-  const uint32_t n = static_cast<uint32_t>(boxes_.size());
-  for (uint32_t t : triggers_) {
-    const Aabb q = boxes_[t];
-    for (uint32_t j = 0; j < n; ++j) {
-      if (!aabbOverlap(q, boxes_[j]) || j == t) continue;
-      if (proxies_[j].trigger && j < t) continue;  // that trigger's own scan has it
-      addCandidate(t, j);
-    }
-  }
+void Physics::unfile(uint32_t slot) {
+  Record& r = records_[slot];
+  if (!r.inGrid) return;
+  if (r.large)
+    eraseOne(large_, slot);
+  else
+    grid_.erase(slot, r.cells);
+  r.inGrid = false;
 }
 
-void Physics::candidatesByGrid() {
-  const uint32_t n = static_cast<uint32_t>(boxes_.size());
-
-  // Cell size: the power of two just above the median box extent, so that a typical
-  // box covers one to four cells.
+// The power of two just above the median box extent, so that a typical box covers
+// one to four cells.
+float Physics::cellSizeForBoxes() const {
   uint32_t histogram[256] = {};
   uint32_t counted = 0;
-  for (const Aabb& b : boxes_) {
+  for (uint32_t slot = 0; slot < records_.size(); ++slot) {
+    if (!records_[slot].inUse || !records_[slot].live) continue;
+    const Aabb& b = boxes_[slot];
     const float e = std::max(b.maxX - b.minX, b.maxY - b.minY);
-    if (e > 0) {
+    if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
       ++counted;
     }
@@ -199,87 +302,96 @@ void Physics::candidatesByGrid() {
       cell = std::ldexp(1.0f, static_cast<int>(k) - 126);
       break;
     }
-  cell = std::clamp(cell, 1.0f / 1024, 1024.0f);
-  const float inv = 1 / cell;
+  return std::clamp(cell, 1.0f / 1024, 1024.0f);
+}
 
-  std::vector<CellRange>& ranges = ranges_;
-  ranges.resize(n);
-  std::vector<uint32_t>& large = large_;
-  large.clear();
-  size_t items = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const Aabb& b = boxes_[i];
-    CellRange r{cellOf(b.minX, inv), cellOf(b.minY, inv), cellOf(b.maxX, inv), cellOf(b.maxY, inv), false};
-    const int64_t cells = (int64_t(r.x1) - r.x0 + 1) * (int64_t(r.y1) - r.y0 + 1);
-    if (cells > kMaxCellsPerBox) {
-      r.large = true;
-      large.push_back(i);
-    } else {
-      items += static_cast<size_t>(cells);
+// The pairs of these colliders, found again: those no longer found end, those found
+// anew begin. A pair of two unchanged colliders cannot have changed.
+void Physics::updatePairs(const std::vector<uint32_t>& slots) {
+  for (uint32_t slot : slots) {
+    found_.clear();
+    if (activeTriggers_ > 0 && records_[slot].inGrid) findPartners(slot, found_);
+    if (stampNow_ > ~0u - 2) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      stampNow_ = 0;
     }
-    ranges[i] = r;
+    const uint32_t before = ++stampNow_, still = ++stampNow_;
+    for (uint32_t p : records_[slot].partners) stamp_[p] = before;
+    for (uint32_t f : found_) {
+      if (stamp_[f] == before)
+        stamp_[f] = still;
+      else
+        beginPair(slot, f);
+    }
+    std::vector<uint32_t>& partners = records_[slot].partners;
+    for (size_t i = 0; i < partners.size();) {
+      if (stamp_[partners[i]] == before)
+        endPair(slot, partners[i]);  // takes it out of `partners`
+      else
+        ++i;
+    }
   }
+}
 
-  // Hashed cells in flat arrays (a counting sort by bucket).
-  size_t table = 16;
-  int bits = 4;
-  while (table < 2 * items) {
-    table <<= 1;
-    ++bits;
-  }
-  const int shift = 64 - bits;
-  cellStart_.assign(table + 1, 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    const CellRange& r = ranges[i];
-    if (r.large) continue;
-    for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) ++cellStart_[cellHash(x, y, shift) + 1];
-  }
-  for (size_t k = 1; k <= table; ++k) cellStart_[k] += cellStart_[k - 1];
-  // Each cell entry carries a copy of its box, so a query reads one array in order.
-  cellItems_.resize(items);
-  cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
-  for (uint32_t i = 0; i < n; ++i) {
-    const CellRange& r = ranges[i];
-    if (r.large) continue;
-    const GridItem item{boxes_[i], i, proxies_[i].trigger};
-    for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) cellItems_[cursor_[cellHash(x, y, shift)]++] = item;
-  }
+bool Physics::pairable(uint32_t a, uint32_t b) const {
+  const Record& x = records_[a];
+  const Record& y = records_[b];
+  return a != b && (x.trigger || y.trigger) && x.object != y.object;  // colliders of one object do not meet
+}
 
-  // Small triggers look in their cells. A pair is taken only in the cell holding the
-  // corner where both boxes begin, so boxes sharing several cells meet once.
-  for (uint32_t t : triggers_) {
-    const CellRange& r = ranges[t];
-    if (r.large) continue;
-    const Aabb& q = boxes_[t];
-    for (int32_t y = r.y0; y <= r.y1; ++y)
-      for (int32_t x = r.x0; x <= r.x1; ++x) {
-        const uint32_t h = cellHash(x, y, shift);
-        for (uint32_t k = cellStart_[h]; k < cellStart_[h + 1]; ++k) {
-          const GridItem& item = cellItems_[k];
-          const uint32_t j = item.index;
-          if (j == t || (item.trigger && j < t)) continue;
-          const Aabb& b = item.box;
-          if (!aabbOverlap(q, b)) continue;
-          if (cellOf(std::max(q.minX, b.minX), inv) != x || cellOf(std::max(q.minY, b.minY), inv) != y) continue;
-          addCandidate(t, j);
-        }
+// Every filed box that overlaps this one and may pair with it, each once.
+void Physics::findPartners(uint32_t slot, std::vector<uint32_t>& out) const {
+  const Record& q = records_[slot];
+  const Aabb& qb = boxes_[slot];
+  auto consider = [&](uint32_t j) {
+    if (!aabbOverlap(qb, boxes_[j]) || !pairable(slot, j)) return;
+    if (cornersOverlap(q.corners, records_[j].corners)) out.push_back(j);
+  };
+  if (q.large) {
+    for (uint32_t j = 0; j < records_.size(); ++j)
+      if (records_[j].inGrid) consider(j);
+    return;
+  }
+  // A box sharing several cells with this one is taken only in the cell holding the
+  // corner where both begin.
+  const CellGrid::Range& r = q.cells;
+  for (int32_t y = r.y0; y <= r.y1; ++y)
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+      for (uint32_t j : grid_.at(x, y)) {
+        const Aabb& b = boxes_[j];
+        if (!aabbOverlap(qb, b)) continue;
+        if (grid_.cellOf(std::max(qb.minX, b.minX)) != x || grid_.cellOf(std::max(qb.minY, b.minY)) != y) continue;
+        consider(j);
       }
+  for (uint32_t j : large_) consider(j);
+}
+
+uint64_t Physics::keyOf(uint32_t a, uint32_t b) const { return pairKey(records_[a].id, records_[b].id); }
+
+void Physics::beginPair(uint32_t a, uint32_t b) {
+  // The collider registered first leads, as in the key.
+  if (records_[b].id < records_[a].id) std::swap(a, b);
+  BoxCollider* ca = records_[a].ref.get();
+  BoxCollider* cb = records_[b].ref.get();
+  const uint64_t key = keyOf(a, b);
+  pairs_.emplace(key, Pair{records_[a].ref, records_[b].ref, ca, cb, a, b});
+  records_[a].partners.push_back(b);
+  records_[b].partners.push_back(a);
+  reports_.push_back(makeReport(ca, cb, key, true));
+}
+
+void Physics::endPair(uint32_t a, uint32_t b) {
+  const uint64_t key = keyOf(a, b);
+  if (auto it = pairs_.find(key); it != pairs_.end()) {
+    reports_.push_back(makeReport(it->second.rawA, it->second.rawB, key, false));
+    pairs_.erase(it);
   }
-  // Large boxes meet everything by a plain scan.
-  for (uint32_t l : large) {
-    const Aabb& q = boxes_[l];
-    const bool trig = proxies_[l].trigger;
-    for (uint32_t j = 0; j < n; ++j) {
-      if (j == l || !(trig || proxies_[j].trigger)) continue;
-      if (ranges[j].large && j < l) continue;
-      if (aabbOverlap(q, boxes_[j])) addCandidate(l, j);
-    }
-  }
-  // Distinct cells can share a hash bucket: the same pair may come up twice.
-  std::sort(candidates_.begin(), candidates_.end());
-  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+  unlink(a, b);
+}
+
+void Physics::unlink(uint32_t a, uint32_t b) {
+  eraseOne(records_[a].partners, b);
+  eraseOne(records_[b].partners, a);
 }
 
 // ---------------------------------------------------------------- reports
@@ -308,8 +420,10 @@ void Physics::deliver(std::vector<Report>& reports) {
       // A callback may have disabled or destroyed one of the pair: then the pair never
       // began, and its enter and leave both go unreported.
       if (!r.first->isActiveAndEnabled() || !r.second->isActiveAndEnabled()) {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), r.key, [](const Pair& p, uint64_t k) { return p.key < k; });
-        if (it != pairs_.end() && it->key == r.key) pairs_.erase(it);
+        if (auto it = pairs_.find(r.key); it != pairs_.end()) {
+          unlink(it->second.slotA, it->second.slotB);
+          pairs_.erase(it);
+        }
         continue;
       }
     }
@@ -346,9 +460,8 @@ std::vector<BoxCollider*> Physics::collidersAt(glm::vec2 p) {
 }
 
 bool Physics::overlapping(const BoxCollider& a, const BoxCollider& b) const {
-  for (auto& p : pairs_)
-    if ((p.a.get() == &a && p.b.get() == &b) || (p.a.get() == &b && p.b.get() == &a)) return true;
-  return false;
+  if (a.physicsSlot_ == BoxCollider::kNoSlot || b.physicsSlot_ == BoxCollider::kNoSlot) return false;
+  return pairs_.count(keyOf(a.physicsSlot_, b.physicsSlot_)) > 0;
 }
 
 }  // namespace engine

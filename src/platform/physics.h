@@ -7,12 +7,18 @@
 // Both objects' enabled components on active objects are told, with the other collider.
 // Reports go out after the whole pair set is known: leaves first, then enters, each in
 // hierarchy order of the pair's first collider.
+//
+// Boxes, a grid of them and the pairs are kept from step to step. A step looks only at
+// the colliders something was done to since the last: moved (their object or one of its
+// parents), enabled or disabled, activated or deactivated, set anew or destroyed. While
+// no trigger is active nothing can pair, and the boxes are not kept at all.
 #include <cstdint>
-#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "platform/cell_grid.h"
 #include "platform/collider.h"
 #include "platform/ref.h"
 
@@ -33,8 +39,13 @@ class Physics {
   // World::freeDestroyed calls it before it frees anything.
   void releaseDestroyed();
 
-  // Called by BoxCollider::onCreate.
+  // BoxCollider::onCreate, onDestroy and every change to its settings or enabled flag.
   void add(BoxCollider& collider);
+  void remove(BoxCollider& collider);
+  void lookAgain(BoxCollider& collider);
+  // The object's transform, parent or active flag changed: its subtree's colliders are
+  // looked at again at the next step.
+  void objectMoved(Object& object);
 
   // Enabled colliders on active objects whose box contains the world point, now.
   std::vector<BoxCollider*> collidersAt(glm::vec2 worldPoint);
@@ -44,36 +55,33 @@ class Physics {
   size_t colliderCount() const { return entries_.size(); }
 
  private:
+  // Registration order, for the queries.
   struct Entry {
     Ref<BoxCollider> ref;
     uint32_t id;
   };
-  struct Proxy {
-    BoxCollider* collider;
-    uint32_t id;
-    bool trigger;
-    Object* object;
-    Corners corners;
+  // A collider in the step, at its slot.
+  struct Record {
+    Ref<BoxCollider> ref;
+    Object* object = nullptr;
+    uint32_t id = 0;           // registration order: pair keys, the first of a pair
+    bool inUse = false;
+    bool queued = false;       // in dirty_
+    bool live = false;         // enabled on an active object
+    bool trigger = false;
+    bool inGrid = false;       // live with a finite box, filed in the grid or in large_
+    bool large = false;
+    CellGrid::Range cells{};
+    Corners corners{};
+    std::vector<uint32_t> partners;  // slots of the colliders it overlaps
   };
-  struct Aabb {
-    float minX, minY, maxX, maxY;
-  };
-  struct CellRange {
-    int32_t x0, y0, x1, y1;
-    bool large;
-  };
-  struct GridItem {
-    Aabb box;
-    uint32_t index;
-    bool trigger;
-  };
-  // A pair that overlapped at the last step, a < b by id.
+  // A pair that overlapped at the last step, key: a's id << 32 | b's id, a's the smaller.
   struct Pair {
-    uint64_t key;
     Ref<BoxCollider> a, b;
     // Only read when a Ref has gone null: its memory lives until releaseDestroyed() drops the pair.
     BoxCollider* rawA;
     BoxCollider* rawB;
+    uint32_t slotA, slotB;
   };
   struct Report {
     BoxCollider* first;
@@ -84,11 +92,24 @@ class Physics {
     bool enter;
   };
 
-  void gatherProxies();
-  void findCandidates();
-  void candidatesByScan();
-  void candidatesByGrid();
-  void addCandidate(uint32_t i, uint32_t j);
+  void queue(uint32_t slot);
+  void takeMovedObjects();
+  void refreshStatus();
+  void rebuildBoxes();
+  void refreshBoxes(const std::vector<uint32_t>& slots);
+  void computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame);
+  void file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large);
+  void unfile(uint32_t slot);
+  float cellSizeForBoxes() const;
+  void updatePairs(const std::vector<uint32_t>& slots);
+  void findPartners(uint32_t slot, std::vector<uint32_t>& out) const;
+  bool pairable(uint32_t a, uint32_t b) const;
+  void beginPair(uint32_t a, uint32_t b);
+  void endPair(uint32_t a, uint32_t b);
+  void unlink(uint32_t a, uint32_t b);
+  void dropRemoved();
+  void compactEntries();
+  uint64_t keyOf(uint32_t a, uint32_t b) const;
   void deliver(std::vector<Report>& reports);
   void tell(BoxCollider& self, BoxCollider& other, bool enter);
   Report makeReport(BoxCollider* a, BoxCollider* b, uint64_t key, bool enter);
@@ -96,23 +117,28 @@ class Physics {
   Engine& engine_;
   uint32_t nextId_ = 1;
   std::vector<Entry> entries_;
-  std::vector<Pair> pairs_;  // sorted by key
+  bool entriesToCompact_ = false;
+
+  std::vector<Record> records_;
+  std::vector<Aabb> boxes_;  // by slot, read by every query
+  std::vector<uint32_t> freeSlots_;
+  size_t inUse_ = 0;
+  size_t activeTriggers_ = 0;  // live trigger records
+  bool boxesKept_ = false;     // every live record's box computed and filed
+  CellGrid grid_;
+  std::vector<uint32_t> large_;  // boxes over too many cells: met by a scan
+
+  std::vector<Object*> movedObjects_;  // noted since the last step; destroyed ones leave at releaseDestroyed
+  std::vector<uint32_t> dirty_;        // slots to look at again
+  std::vector<uint32_t> removed_;      // slots of destroyed colliders, pairs still to end
+  std::unordered_map<uint64_t, Pair> pairs_;
 
   // Scratch, kept between steps for its capacity.
-  std::vector<Proxy> proxies_;
-  std::vector<Aabb> boxes_;
-  std::vector<uint32_t> triggers_;    // proxy indexes
-  std::vector<uint64_t> candidates_;  // proxy index pairs (i << 32 | j), i < j
-  std::vector<uint64_t> current_;     // collider id pairs overlapping now, sorted
-  std::vector<uint32_t> currentProxy_;  // proxy index pairs for current_, parallel
-  std::vector<uint32_t> cellStart_;
-  std::vector<uint32_t> cursor_;
-  std::vector<GridItem> cellItems_;
-  std::vector<CellRange> ranges_;
-  std::vector<uint32_t> large_;
+  std::vector<uint32_t> looked_;
+  std::vector<uint32_t> found_;
+  std::vector<uint32_t> stamp_;  // by slot: marks of the pair diff
+  uint32_t stampNow_ = 0;
   std::vector<Report> reports_;
-  std::vector<Component*> receivers_;
-  bool delivering_ = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,26 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+void Transform::setLocalPosition(glm::vec3 p) {
+  localPosition_ = p;
+  owner_->placementChanged();
+}
+
+void Transform::setLocalRotation(glm::quat q) {
+  localRotation_ = glm::normalize(q);
+  owner_->placementChanged();
+}
+
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+  localRotation_ = quatFromEuler(degrees);
+  owner_->placementChanged();
+}
+
+void Transform::setLocalScale(glm::vec3 s) {
+  localScale_ = s;
+  owner_->placementChanged();
+}
+
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::mat4_cast(localRotation_);
   m[0] *= localScale_.x;
@@ -33,7 +53,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::setPosition(glm::vec3 world) {
   Transform* p = parent();
-  localPosition_ = p ? p->worldToLocal(world) : world;
+  setLocalPosition(p ? p->worldToLocal(world) : world);
 }
 
 glm::quat Transform::rotation() const {

@@ -1,5 +1,6 @@
 #pragma once
-// Placement of an object: local position, rotation and scale under a parent.
+// Placement of an object: local position, rotation and scale under a parent. Every
+// change is told to the object (the overlap step keeps boxes until they move).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -15,14 +16,14 @@ class Transform {
   Transform* parent() const;
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+  void setLocalPosition(glm::vec3 p);
   glm::quat localRotation() const { return localRotation_; }
-  void setLocalRotation(glm::quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(glm::quat q);
   // Euler angles in degrees, each in [0, 360); applied z, then x, then y.
   glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEulerAngles(glm::vec3 degrees);
   glm::vec3 localScale() const { return localScale_; }
-  void setLocalScale(glm::vec3 s) { localScale_ = s; }
+  void setLocalScale(glm::vec3 s);
 
   glm::vec3 position() const;
   void setPosition(glm::vec3 world);

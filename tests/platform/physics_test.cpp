@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/reflect.h"
 #include "support/frame.h"
 
 using namespace engine;
@@ -376,6 +378,144 @@ TEST(Overlaps, BroadphaseAgreesWithAllPairs) {
       // Move a third of them for the next round.
       for (size_t i = round; i < all.size(); i += 3) all[i]->object().transform().setPosition({pos(rng), pos(rng), 0});
     }
+  }
+}
+
+// Boxes and pairs are kept between steps: every way of changing a still collider must
+// still be seen at the next step.
+TEST(Overlaps, EveryChangeToAStillColliderIsSeen) {
+  struct Case {
+    const char* what;
+    std::function<void(BoxCollider& spot, Object& holder)> change;
+  };
+  const std::vector<Case> cases{
+      {"size assigned", [](BoxCollider& s, Object&) { s.size = {4, 1}; }},
+      {"center assigned", [](BoxCollider& s, Object&) { s.center = {-1, 0}; }},
+      {"size written through its field, as scene files and scripts do",
+       [](BoxCollider& s, Object&) { *static_cast<glm::vec2*>(Reflection::of(s).field("size")->field) = {4, 1}; }},
+      {"the parent mirrored", [](BoxCollider&, Object& h) { h.transform().setLocalScale({-1, 1, 1}); }},
+      {"the parent moved", [](BoxCollider&, Object& h) { h.transform().setLocalPosition({0.2f, 0, 0}); }},
+      {"the parent turned", [](BoxCollider&, Object& h) { h.transform().setLocalEulerAngles({0, 0, 180}); }},
+      {"moved under another parent", [](BoxCollider& s, Object& h) {
+         Object& near = h.engine().create("near");
+         near.transform().setLocalPosition({-0.2f, 0, 0});
+         s.object().setParent(&near, false);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World2D w;
+    w.box("pad", {0, 0}, {1, 1}, true);
+    Object& holder = w.e.create("holder");
+    holder.transform().setLocalPosition({0.9f, 0, 0});
+    auto& spot = w.box("spot", {0.4f, 0}, {0.5f, 0.5f}, false, &holder);
+    w.frames(2);
+    EXPECT_TRUE(w.take().empty());
+    k.change(spot, holder);
+    w.frames();
+    EXPECT_EQ(w.take(), (Lines{"pad+spot", "spot+pad"}));
+  }
+  // Two still non-triggers meet once one of them becomes a trigger, and part when it stops.
+  World2D w;
+  auto& a = w.box("a", {0, 0});
+  w.box("b", {0.5f, 0});
+  w.frames(2);
+  EXPECT_TRUE(w.take().empty());
+  a.isTrigger = true;
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"a+b", "b+a"}));
+  a.isTrigger = false;
+  w.frames();
+  EXPECT_EQ(w.take(), (Lines{"a-b", "b-a"}));
+}
+
+// Many steps of mixed changes (moves, resizes, switching off and on, deactivating,
+// destroying, adding, triggers coming and going), each step against an all-pairs test of
+// what is live at that moment.
+TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
+  World2D w;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-3, 3), size(0.1f, 0.8f), unit(0, 1);
+  std::vector<Object*> groups;
+  for (int g = 0; g < 4; ++g) groups.push_back(&w.e.create("group" + std::to_string(g)));
+  std::set<std::pair<std::string, std::string>> seen;
+  // What each object has heard: an object switched off or destroyed hears nothing of its
+  // own pairs' end, so what it heard is forgotten before each step.
+  struct Counter : Component {
+    std::set<std::pair<std::string, std::string>>* seen;
+    std::vector<std::string>* errors;
+    void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
+    void onTriggerLeave(BoxCollider& o) override {
+      if (!seen->erase({object().name(), o.object().name()})) errors->push_back("leave without enter " + object().name());
+    }
+  };
+  std::map<std::string, Ref<Object>> byName;
+  auto forgetTheSilent = [&] {
+    std::erase_if(seen, [&](const auto& p) {
+      Object* o = byName[p.first].get();
+      return !o || !o->activeInHierarchy();
+    });
+  };
+  std::vector<std::string> errors;
+  int made = 0;
+  auto make = [&] {
+    Object* parent = unit(rng) < 0.5f ? groups[rng() % groups.size()] : nullptr;
+    auto& c = w.box("b" + std::to_string(made++), {pos(rng), pos(rng)}, {size(rng), size(rng)}, unit(rng) < 0.3f, parent,
+                    false);
+    auto& counter = c.object().add<Counter>();
+    counter.seen = &seen;
+    counter.errors = &errors;
+    byName[c.object().name()] = Ref<Object>(&c.object());
+  };
+  for (int i = 0; i < 150; ++i) make();
+  for (int step = 0; step < 120; ++step) {
+    std::vector<BoxCollider*> all = w.e.world().componentsOf<BoxCollider>();
+    // A handful of changes, each to a random collider or group.
+    for (int n = 0; n < 6; ++n) {
+      BoxCollider& c = *all[rng() % all.size()];
+      Object& o = c.object();
+      switch (rng() % 10) {
+        case 0: o.transform().setLocalPosition({pos(rng), pos(rng), 0}); break;
+        case 1: c.size = {size(rng), size(rng)}; break;
+        case 2: c.isTrigger = !c.isTrigger; break;
+        case 3: c.setEnabled(!c.enabled()); break;
+        case 4: o.setActive(!o.activeSelf()); break;
+        case 5: w.e.destroy(o); break;
+        case 6: make(); break;
+        case 7: groups[rng() % groups.size()]->transform().setLocalPosition({pos(rng) / 4, pos(rng) / 4, 0}); break;
+        case 8: groups[rng() % groups.size()]->setActive(unit(rng) < 0.7f); break;
+        case 9: o.transform().setLocalEulerAngles({0, 0, unit(rng) * 360}); break;
+      }
+    }
+    // Now and then every trigger goes, and comes back at the next step.
+    std::vector<BoxCollider*> silenced;
+    if (step % 25 == 10)
+      for (BoxCollider* c : w.e.world().componentsOf<BoxCollider>())
+        if (c->isTrigger && c->enabled()) {
+          c->setEnabled(false);
+          silenced.push_back(c);
+        }
+    forgetTheSilent();
+    w.frames();
+    if (!silenced.empty()) {
+      EXPECT_EQ(w.e.physics().overlappingPairs(), 0u) << "step " << step << ": pairs left with no trigger on";
+      for (BoxCollider* c : silenced) c->setEnabled(true);
+      w.frames();
+    }
+    all = w.e.world().componentsOf<BoxCollider>();
+    std::set<std::pair<std::string, std::string>> expected;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        BoxCollider& a = *all[i];
+        BoxCollider& b = *all[j];
+        if (!a.isActiveAndEnabled() || !b.isActiveAndEnabled() || (!a.isTrigger && !b.isTrigger)) continue;
+        if (!cornersOverlap(a.worldCorners(), b.worldCorners())) continue;
+        expected.insert({a.object().name(), b.object().name()});
+        expected.insert({b.object().name(), a.object().name()});
+      }
+    ASSERT_EQ(seen, expected) << "step " << step;
+    ASSERT_EQ(w.e.physics().overlappingPairs(), expected.size() / 2) << "step " << step;
+    ASSERT_TRUE(errors.empty()) << errors.front();
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/component.h"
 
 #include "platform/engine.h"
+#include "platform/world.h"
 #include "platform/registry.h"
 
 namespace engine {
@@ -17,10 +18,15 @@ const std::string& Component::typeName() const {
 void Component::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
+  if (enabled && object_) object_->world().onMayStart();
   onEnabledChanged();
 }
 
-void Component::describe(Describer& d) { d.field("enabled", enabled_); }
+void Component::describe(Describer& d) {
+  d.field("enabled", enabled_);
+  // A describer may write the flag (scene files, scripts).
+  if (object_) object_->world().onMayStart();
+}
 
 bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
 

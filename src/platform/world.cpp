@@ -95,6 +95,7 @@ void World::registerTree(Object& root) {
       startQueue_.push_back(c.get());
       indexComponent(*c);
     }
+    startQueueMayStart_ = true;
   });
 }
 
@@ -130,10 +131,14 @@ void World::onRetagged(Object& o, const std::string& oldTag) {
   idx.sortedAt = ~0ull;
 }
 
-void World::onActivated(Object& o) { runCreate(o); }
+void World::onActivated(Object& o) {
+  startQueueMayStart_ = true;
+  runCreate(o);
+}
 
 void World::onComponentAdded(Component& c) {
   startQueue_.push_back(&c);
+  startQueueMayStart_ = true;
   indexComponent(c);
   if (!c.created_ && c.object_->activeInHierarchy()) {
     c.created_ = true;
@@ -323,7 +328,8 @@ uint64_t World::componentOrder(const Component& c) const { return (c.object_->or
 void World::startAndFrame() {
   renumber();
   std::vector<Component*> batch;
-  batch.swap(startQueue_);
+  if (startQueueMayStart_) batch.swap(startQueue_);
+  startQueueMayStart_ = false;
   std::erase_if(batch, [](Component* c) { return !c->alive(); });
   std::sort(batch.begin(), batch.end(),
             [&](Component* a, Component* b) { return componentOrder(*a) < componentOrder(*b); });

@@ -82,6 +82,8 @@ class World {
   void onStructureChanged() { ++structureVersion_; }
   void onActivated(Object& o);
   void onComponentAdded(Component& c);
+  // A component was enabled (or its flag may have been written): one waiting to start may start now.
+  void onMayStart() { startQueueMayStart_ = true; }
   std::vector<std::unique_ptr<Object>>& siblingsOf(const Object& o);
   // Takes an object out of its parent's children (or the roots), keeping it whole.
   std::unique_ptr<Object> detach(Object& o);
@@ -125,6 +127,10 @@ class World {
   size_t live_ = 0;
 
   std::vector<Component*> startQueue_;  // not started yet
+  // Set by whatever can let one of startQueue_ start (a newcomer, an activation, an
+  // enabling): without it the queue, all of it waiting on inactive objects or disabled
+  // flags, is not walked or sorted again.
+  bool startQueueMayStart_ = false;
   std::vector<Component*> frameList_;   // started, with a frame step
   bool frameListSorted_ = true;
   uint64_t frameListOrderVersion_ = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine.h"
+#include "platform/reflect.h"
 #include "platform/registry.h"
 #include "support/frame.h"
 
@@ -103,6 +104,56 @@ TEST(Lifecycle, CreateWaitsForFirstActivationEvenWhenDisabled) {
   j.setEnabled(true);
   e.step(kFrame);
   EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:start", "c:frame"}));
+}
+
+// Components waiting on a disabled flag or an inactive object are not looked at every
+// frame: each way of letting one start must still start it at the next frame.
+TEST(Lifecycle, AWaitingComponentStartsAtTheFrameAfterItCan) {
+  struct Case {
+    const char* what;
+    bool disabled;  // else its parent is inactive
+    std::function<void(Journal& j, Object& parent, Object& elsewhere)> letItStart;
+  };
+  const std::vector<Case> cases{
+      {"enabled", true, [](Journal& j, Object&, Object&) { j.setEnabled(true); }},
+      {"its flag written through its field, as scripts do", true,
+       [](Journal& j, Object&, Object&) { *static_cast<bool*>(Reflection::of(j).field("enabled")->field) = true; }},
+      {"its parent activated", false, [](Journal&, Object& p, Object&) { p.setActive(true); }},
+      {"moved under an active parent", false, [](Journal& j, Object&, Object& e) { j.object().setParent(&e); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Engine e;
+    std::vector<std::string> log;
+    Object& parent = e.create("parent");
+    Object& elsewhere = e.create("elsewhere");
+    Object& child = e.create("child", &parent);
+    auto& j = journalOn(child, log, "c");
+    if (k.disabled)
+      j.setEnabled(false);
+    else
+      parent.setActive(false);
+    for (int i = 0; i < 3; ++i) e.step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:create"}));
+    k.letItStart(j, parent, elsewhere);
+    e.step(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:create", "c:start", "c:frame"}));
+  }
+  // Activated by the start of one before it in hierarchy order: it starts in that same frame.
+  struct Waker : Component {
+    Ref<Object> sleeper;
+    void onStart() override { sleeper->setActive(true); }
+  };
+  Engine e;
+  std::vector<std::string> log;
+  Object& first = e.create("first");
+  Object& later = e.create("later");
+  journalOn(later, log, "later");
+  later.setActive(false);
+  e.step(kFrame);
+  first.add<Waker>().sleeper = Ref<Object>(&later);
+  e.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"later:create", "later:start", "later:frame"}));
 }
 
 TEST(Lifecycle, ComponentsAddedDuringAFrameStartInTheNext) {

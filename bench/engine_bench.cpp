@@ -140,7 +140,9 @@ void BM_OverlapStep(benchmark::State& state) {
 BENCHMARK(BM_OverlapStep)
     ->ArgNames({"dots", "dotTriggers"})
     ->Args({1000, 0})
+    ->Args({4000, 0})
     ->Args({10000, 0})
+    ->Args({16000, 0})
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);

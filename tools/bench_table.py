@@ -6,7 +6,10 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
 
 - Every bench/*_bench program, through Google Benchmark's JSON output. A benchmark gives
   its goal by a counter: goal_ms (the time of one iteration, in ms, at most) or
-  goal_min_NAME (the counter NAME, at least). Benchmarks without one are listed as they are.
+  goal_min_NAME (the counter NAME, at least), or a peer measured in the same run: peer_ms
+  (the peer's time, the goal unless peer_is_goal is 0), named by the label "peer: NAME".
+  Benchmarks without one are listed as they are. Engine steps on scaled scenes (x1, x4,
+  x16 the dots or spots) also give their growth, at most the multiplier.
 - The headless visit (tests/scenarios/visit_full.txt) as a whole process: its speed
   against the game time it covers, and its peak memory.
 - The long soak (bench/visit_soak): the shipped visit 200 times headless and 20 times
@@ -66,6 +69,13 @@ class Table:
 
     def info(self, figure, value, unit):
         self.rows.append((figure, value, unit, "-", None))
+
+    def against(self, figure, value, peer_name, peer, unit, goal=True):
+        """A figure measured beside its peer in the same run: the goal is the peer's value."""
+        if goal:
+            self.rows.append((figure, value, unit, f"<= {peer_name} {fmt(peer)} {unit}", value / peer if peer else None))
+        else:
+            self.rows.append((figure, value, unit, f"{peer_name} {fmt(peer)} {unit}, x{fmt(value / peer)} (no goal)", None))
 
     def missed(self):
         return [r for r in self.rows if r[4] is not None and r[4] > 1]
@@ -152,7 +162,12 @@ def run_benches(build, table, quick):
             counters[bm["name"]] = bm
             ms = to_ms(bm["real_time"], bm["time_unit"])
             goal_min = [k for k in bm if k.startswith("goal_min_")]
-            if "goal_ms" in bm:
+            if "peer_ms" in bm:
+                # A peer measured in the same run (counter peer_ms, named by the label "peer: NAME").
+                peer_name = bm.get("label", "peer").removeprefix("peer: ")
+                short = re.sub(r"/(iterations:\d+|manual_time)", "", name)
+                table.against(short, ms, peer_name, bm["peer_ms"], "ms", bool(bm.get("peer_is_goal", 1)))
+            elif "goal_ms" in bm:
                 table.at_most(name, ms, bm["goal_ms"], "ms")
             elif goal_min:
                 for k in goal_min:
@@ -161,6 +176,27 @@ def run_benches(build, table, quick):
             else:
                 table.info(name, ms, "ms")
     return counters
+
+
+# Engine steps measured on scaled scenes (the dots and foam spots made 4 and 16 times as
+# many): how each grows. A step may grow with its load, no faster.
+ENGINE_STEP_GROWTH = [("heavy_bench", "BM_RinseFrame/x:{}", (1, 4, 16)),
+                      ("heavy_bench", "BM_PaintFrame/x:{}", (1, 4, 16)),
+                      ("engine_bench", "BM_OverlapStep/dots:{}/dotTriggers:0", (1000, 4000, 16000))]
+
+
+def engine_growth(counters, table):
+    for bench, pattern, (base, *scaled) in ENGINE_STEP_GROWTH:
+        first = counters.get(pattern.format(base))
+        if not first:
+            continue
+        t0 = to_ms(first["real_time"], first["time_unit"])
+        for k in scaled:
+            bm = counters.get(pattern.format(k))
+            if bm and t0:
+                times = k // base
+                table.at_most(f"{bench}: {pattern.split('/')[0]}, growth with x{times} the dots or spots",
+                              to_ms(bm["real_time"], bm["time_unit"]) / t0, times, "x")
 
 
 def to_ms(value, unit):
@@ -438,6 +474,7 @@ def main():
     load0 = load()
     table = Table()
     counters = run_benches(build, table, args.quick)
+    engine_growth(counters, table)
     visit = counters.get("BM_HeadlessVisit/min_time:2.000/real_time") or next(
         (v for k, v in counters.items() if k.startswith("BM_HeadlessVisit")), None)
     headless_visit(program, table, visit["game_s"] if visit else None, runs)

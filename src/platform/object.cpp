@@ -35,11 +35,16 @@ bool Object::activeInHierarchy() const {
 void Object::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
-  placementChanged();
+  activityChanged();
   if (active && registered_) world_->onActivated(*this);
 }
 
 void Object::placementChanged() {
+  // While no box is kept, a move changes nothing there: the boxes are all worked out anew.
+  if (!placementNoted_ && engine().physics().keepsBoxes()) activityChanged();
+}
+
+void Object::activityChanged() {
   if (placementNoted_ || !registered_ || destroyed_) return;
   placementNoted_ = true;
   engine().physics().objectMoved(*this);
@@ -75,7 +80,7 @@ void Object::setParent(Object* parent, bool keepWorldPlacement) {
     transform_.setLocalScale(scale / ps);
   }
   world_->onStructureChanged();
-  placementChanged();
+  activityChanged();
   if (registered_ && activeInHierarchy()) world_->onActivated(*this);
 }
 

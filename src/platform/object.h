@@ -75,9 +75,10 @@ class Object : public Handled {
   friend class World;
   friend class Transform;
   friend class Physics;
-  // Its transform, parent or active flag changed: the overlap step looks again at the
-  // colliders of this subtree, once, at its next step.
+  // Its transform changed, or its parent or active flag: the overlap step looks again at
+  // the colliders of this subtree, once, at its next step (a move only while it keeps boxes).
   void placementChanged();
+  void activityChanged();
 
   World* world_;
   std::string name_;
@@ -87,6 +88,7 @@ class Object : public Handled {
   bool destroyed_ = false;
   bool survivesLoads_ = false;
   bool placementNoted_ = false;  // told to the overlap step since its last step
+  uint32_t boxColliders_ = 0;    // in the overlap step
   uint64_t order_ = 0;  // position in hierarchy order, renumbered lazily by the world
   Transform transform_;
   Object* parent_ = nullptr;

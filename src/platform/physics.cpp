@@ -76,9 +76,12 @@ void Physics::add(BoxCollider& collider) {
   }
   Record& r = records_[slot];
   r.ref = Ref<BoxCollider>(&collider);
+  r.collider = &collider;
   r.object = &collider.object();
+  ++r.object->boxColliders_;
   r.id = id;
   r.inUse = true;
+  boxes_[slot] = Box{{}, {}, r.object, false};
   collider.physicsSlot_ = slot;
   ++inUse_;
   queue(slot);
@@ -161,7 +164,9 @@ void Physics::dropRemoved() {
     while (!r.partners.empty()) endPair(slot, r.partners.back());
     if (r.live && r.trigger) --activeTriggers_;
     unfile(slot);
+    --r.object->boxColliders_;
     r.ref.reset();
+    r.collider = nullptr;
     r.object = nullptr;
     r.inUse = r.queued = r.live = r.trigger = false;
     freeSlots_.push_back(slot);
@@ -176,6 +181,7 @@ void Physics::takeMovedObjects() {
     o->placementNoted_ = false;
     if (o->destroyed()) continue;
     walk(*o, [&](Object& x) {
+      if (x.boxColliders_ == 0) return;
       for (const auto& c : x.components())
         if (BoxCollider* b = asCollider(*c); b && b->physicsSlot_ != BoxCollider::kNoSlot) queue(b->physicsSlot_);
     });
@@ -190,10 +196,11 @@ void Physics::refreshStatus() {
     if (!r.inUse || !r.queued) continue;  // freed, or queued twice
     r.queued = false;
     looked_.push_back(slot);
-    const BoxCollider* c = r.ref.get();
+    const BoxCollider& c = *r.collider;
     const bool wasTrigger = r.live && r.trigger;
-    r.live = c && c->isActiveAndEnabled();
-    r.trigger = c && c->isTrigger;
+    r.live = c.enabled() && r.object->activeInHierarchy();
+    r.trigger = c.isTrigger;
+    boxes_[slot].trigger = r.trigger;
     if (wasTrigger != (r.live && r.trigger)) wasTrigger ? --activeTriggers_ : ++activeTriggers_;
   }
   dirty_.clear();
@@ -215,8 +222,8 @@ void Physics::rebuildBoxes() {
     if (!r.inUse) continue;
     looked_.push_back(slot);
     if (r.live) {
-      const CellGrid::Range cells = grid_.rangeOf(boxes_[slot]);
-      file(slot, isFinite(boxes_[slot]), cells, cells.cells() > kMaxCellsPerBox);
+      const CellGrid::Range cells = grid_.rangeOf(boxes_[slot].bounds);
+      file(slot, isFinite(boxes_[slot].bounds), cells, cells.cells() > kMaxCellsPerBox);
     }
   }
   boxesKept_ = true;
@@ -231,14 +238,14 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
       continue;
     }
     computeBox(slot, lastParent, parentFrame);
-    const CellGrid::Range cells = grid_.rangeOf(boxes_[slot]);
-    file(slot, isFinite(boxes_[slot]), cells, cells.cells() > kMaxCellsPerBox);
+    const CellGrid::Range cells = grid_.rangeOf(boxes_[slot].bounds);
+    file(slot, isFinite(boxes_[slot].bounds), cells, cells.cells() > kMaxCellsPerBox);
   }
 }
 
 void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame) {
   Record& r = records_[slot];
-  const BoxCollider& c = *r.ref.get();  // live, so alive
+  const BoxCollider& c = *r.collider;
   const Object& o = *r.object;
   // Siblings (a grid of paint dots) share their parent's frame. This is the same
   // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
@@ -253,14 +260,14 @@ void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentF
     frame = PlaneFrame{}.child(o.transform());
   }
   r.corners = boxCorners(frame, c.center, c.size);
-  boxes_[slot] = boundsOf(r.corners);
+  boxes_[slot].bounds = boundsOf(r.corners);
 }
 
 // Files the box under its cells (or with the large ones), unless it is filed there
 // already; a box that is not finite (a broken transform) overlaps nothing.
 void Physics::file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large) {
   Record& r = records_[slot];
-  if (r.inGrid && inGrid && r.large == large && (large || r.cells == cells)) return;
+  if (r.inGrid && inGrid && r.large == large && (large || boxes_[slot].cells == cells)) return;
   unfile(slot);
   if (!inGrid) return;
   if (large)
@@ -269,7 +276,7 @@ void Physics::file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large
     grid_.insert(slot, cells);
   r.inGrid = true;
   r.large = large;
-  r.cells = cells;
+  boxes_[slot].cells = cells;
 }
 
 void Physics::unfile(uint32_t slot) {
@@ -278,7 +285,7 @@ void Physics::unfile(uint32_t slot) {
   if (r.large)
     eraseOne(large_, slot);
   else
-    grid_.erase(slot, r.cells);
+    grid_.erase(slot, boxes_[slot].cells);
   r.inGrid = false;
 }
 
@@ -289,7 +296,7 @@ float Physics::cellSizeForBoxes() const {
   uint32_t counted = 0;
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     if (!records_[slot].inUse || !records_[slot].live) continue;
-    const Aabb& b = boxes_[slot];
+    const Aabb& b = boxes_[slot].bounds;
     const float e = std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
@@ -334,17 +341,17 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
 }
 
 bool Physics::pairable(uint32_t a, uint32_t b) const {
-  const Record& x = records_[a];
-  const Record& y = records_[b];
+  const Box& x = boxes_[a];
+  const Box& y = boxes_[b];
   return a != b && (x.trigger || y.trigger) && x.object != y.object;  // colliders of one object do not meet
 }
 
 // Every filed box that overlaps this one and may pair with it, each once.
 void Physics::findPartners(uint32_t slot, std::vector<uint32_t>& out) const {
   const Record& q = records_[slot];
-  const Aabb& qb = boxes_[slot];
+  const Aabb& qb = boxes_[slot].bounds;
   auto consider = [&](uint32_t j) {
-    if (!aabbOverlap(qb, boxes_[j]) || !pairable(slot, j)) return;
+    if (!aabbOverlap(qb, boxes_[j].bounds) || !pairable(slot, j)) return;
     if (cornersOverlap(q.corners, records_[j].corners)) out.push_back(j);
   };
   if (q.large) {
@@ -354,14 +361,14 @@ void Physics::findPartners(uint32_t slot, std::vector<uint32_t>& out) const {
   }
   // A box sharing several cells with this one is taken only in the cell holding the
   // corner where both begin.
-  const CellGrid::Range& r = q.cells;
+  // (cellOf is monotonic: the cell of the later start is the later start cell).
+  const CellGrid::Range& r = boxes_[slot].cells;
   for (int32_t y = r.y0; y <= r.y1; ++y)
     for (int32_t x = r.x0; x <= r.x1; ++x)
       for (uint32_t j : grid_.at(x, y)) {
-        const Aabb& b = boxes_[j];
-        if (!aabbOverlap(qb, b)) continue;
-        if (grid_.cellOf(std::max(qb.minX, b.minX)) != x || grid_.cellOf(std::max(qb.minY, b.minY)) != y) continue;
-        consider(j);
+        const Box& b = boxes_[j];
+        if (std::max(r.x0, b.cells.x0) != x || std::max(r.y0, b.cells.y0) != y || !aabbOverlap(qb, b.bounds)) continue;
+        if (pairable(slot, j) && cornersOverlap(q.corners, records_[j].corners)) out.push_back(j);
       }
   for (uint32_t j : large_) consider(j);
 }

@@ -46,6 +46,8 @@ class Physics {
   // The object's transform, parent or active flag changed: its subtree's colliders are
   // looked at again at the next step.
   void objectMoved(Object& object);
+  // Boxes are kept (some trigger is active): a move needs telling.
+  bool keepsBoxes() const { return boxesKept_; }
 
   // Enabled colliders on active objects whose box contains the world point, now.
   std::vector<BoxCollider*> collidersAt(glm::vec2 worldPoint);
@@ -63,6 +65,7 @@ class Physics {
   // A collider in the step, at its slot.
   struct Record {
     Ref<BoxCollider> ref;
+    BoxCollider* collider = nullptr;  // alive while in use: remove() comes before its end
     Object* object = nullptr;
     uint32_t id = 0;           // registration order: pair keys, the first of a pair
     bool inUse = false;
@@ -71,7 +74,6 @@ class Physics {
     bool trigger = false;
     bool inGrid = false;       // live with a finite box, filed in the grid or in large_
     bool large = false;
-    CellGrid::Range cells{};
     Corners corners{};
     std::vector<uint32_t> partners;  // slots of the colliders it overlaps
   };
@@ -120,7 +122,14 @@ class Physics {
   bool entriesToCompact_ = false;
 
   std::vector<Record> records_;
-  std::vector<Aabb> boxes_;  // by slot, read by every query
+  // By slot: what a query reads of every box it meets, in one place.
+  struct Box {
+    Aabb bounds;
+    CellGrid::Range cells;
+    const Object* object;
+    bool trigger;
+  };
+  std::vector<Box> boxes_;
   std::vector<uint32_t> freeSlots_;
   size_t inUse_ = 0;
   size_t activeTriggers_ = 0;  // live trigger records

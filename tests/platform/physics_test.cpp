@@ -499,6 +499,9 @@ TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
     w.frames();
     if (!silenced.empty()) {
       EXPECT_EQ(w.e.physics().overlappingPairs(), 0u) << "step " << step << ": pairs left with no trigger on";
+      // Moves while nothing can pair, seen when the triggers are back.
+      const std::vector<BoxCollider*> now = w.e.world().componentsOf<BoxCollider>();
+      for (int n = 0; n < 20; ++n) now[rng() % now.size()]->object().transform().setLocalPosition({pos(rng), pos(rng), 0});
       for (BoxCollider* c : silenced) c->setEnabled(true);
       w.frames();
     }

@@ -13,12 +13,14 @@
 //
 // Shapes: every box a trigger with 1 % of them moving each step, and the game's own (1 % of
 // the boxes are moving triggers, the rest still non-triggers); each axis-aligned and rotated;
-// 1k, 10k and 100k boxes. The time is ours; the counter peer_ms is Box2D's, the two stepped
-// one after the other in the same iteration, which of them goes first swapping every step.
+// 1k, 10k and 100k boxes. The time is our mean step, the counter peer_ms Box2D's, the two
+// stepped one after the other in the same iteration, which of them goes first swapping
+// every step.
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_broad_phase.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -267,6 +269,17 @@ struct Scene {
   }
 };
 
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
+double median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
 void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Scene s(n, state.range(1) != 0, state.range(2) != 0);
@@ -274,7 +287,7 @@ void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
     state.SkipWithError("the first step's pairs differ from Box2D's, or there are none");
     return;
   }
-  double peer = 0, own = 0;
+  std::vector<double> ownTimes, peerTimes;
   int64_t k = 0;
   for (auto _ : state) {
     s.advance();
@@ -287,8 +300,8 @@ void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
       ours = s.ourStep();
     }
     state.SetIterationTime(ours);
-    own += ours;
-    peer += theirs;
+    ownTimes.push_back(ours);
+    peerTimes.push_back(theirs);
     s.takeEvents();
     if (++k % 16 == 0 && s.ours != s.theirs) break;
   }
@@ -296,9 +309,14 @@ void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
     state.SkipWithError("the pairs differ from Box2D's");
     return;
   }
+  // The means are the cost of a step. Box2D's steps vary far more than ours (a moved box
+  // is filed again only when it leaves its fat box): the medians are shown beside them.
+  const double own = mean(ownTimes), peer = mean(peerTimes);
   state.SetLabel("peer: Box2D 2.4 b2BroadPhase");
-  state.counters["peer_ms"] = benchmark::Counter(peer * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["peer_ms"] = peer * 1e3;
   state.counters["ratio"] = own / peer;
+  state.counters["median_ms"] = median(ownTimes) * 1e3;
+  state.counters["peer_median_ms"] = median(peerTimes) * 1e3;
   state.counters["pairs"] = static_cast<double>(s.ours.size());
   state.counters["peer_is_goal"] = n >= 10000;  // the goal is at 10k and 100k boxes
 }

@@ -29,6 +29,16 @@ Aabb boundsOf(const Corners& c) {
   return b;
 }
 
+bool contains(const Aabb& outer, const Aabb& b) {
+  return outer.minX <= b.minX && outer.minY <= b.minY && b.maxX <= outer.maxX && b.maxY <= outer.maxY;
+}
+
+// A quarter of the box's extent on every side: a box moving a little stays inside.
+Aabb widened(const Aabb& b) {
+  const float m = 0.25f * std::max(b.maxX - b.minX, b.maxY - b.minY);
+  return {b.minX - m, b.minY - m, b.maxX + m, b.maxY + m};
+}
+
 bool isFinite(const Aabb& b) {
   return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
 }
@@ -81,7 +91,7 @@ void Physics::add(BoxCollider& collider) {
   ++r.object->boxColliders_;
   r.id = id;
   r.inUse = true;
-  boxes_[slot] = Box{{}, {}, r.object, false};
+  boxes_[slot] = Box{{}, {}, {}, r.object, false};
   collider.physicsSlot_ = slot;
   ++inUse_;
   queue(slot);
@@ -121,7 +131,10 @@ void Physics::step() {
     // changed), and no box is kept until a trigger is back.
     updatePairs(looked_);
     if (boxesKept_) {
-      for (Record& r : records_) r.inGrid = false;
+      for (Record& r : records_) {
+        r.inGrid = false;
+        r.candidates.clear();
+      }
       large_.clear();
       grid_.reset(1);
       boxesKept_ = false;
@@ -162,6 +175,7 @@ void Physics::dropRemoved() {
   for (uint32_t slot : removed_) {
     Record& r = records_[slot];
     while (!r.partners.empty()) endPair(slot, r.partners.back());
+    dropCandidates(slot);
     if (r.live && r.trigger) --activeTriggers_;
     unfile(slot);
     --r.object->boxColliders_;
@@ -197,9 +211,10 @@ void Physics::refreshStatus() {
     r.queued = false;
     looked_.push_back(slot);
     const BoxCollider& c = *r.collider;
-    const bool wasTrigger = r.live && r.trigger;
+    const bool wasTrigger = r.live && r.trigger, wasLive = r.live, wasATrigger = r.trigger;
     r.live = c.enabled() && r.object->activeInHierarchy();
     r.trigger = c.isTrigger;
+    r.statusChanged = r.live != wasLive || r.trigger != wasATrigger;
     boxes_[slot].trigger = r.trigger;
     if (wasTrigger != (r.live && r.trigger)) wasTrigger ? --activeTriggers_ : ++activeTriggers_;
   }
@@ -219,12 +234,11 @@ void Physics::rebuildBoxes() {
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     Record& r = records_[slot];
     r.inGrid = false;
+    r.refiled = false;
+    r.candidates.clear();
     if (!r.inUse) continue;
     looked_.push_back(slot);
-    if (r.live) {
-      const CellGrid::Range cells = grid_.rangeOf(boxes_[slot].bounds);
-      file(slot, isFinite(boxes_[slot].bounds), cells, cells.cells() > kMaxCellsPerBox);
-    }
+    if (r.live) refile(slot);
   }
   boxesKept_ = true;
 }
@@ -235,12 +249,23 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
   for (uint32_t slot : slots) {
     if (!records_[slot].live) {
       unfile(slot);
+      records_[slot].refiled = false;
       continue;
     }
     computeBox(slot, lastParent, parentFrame);
-    const CellGrid::Range cells = grid_.rangeOf(boxes_[slot].bounds);
-    file(slot, isFinite(boxes_[slot].bounds), cells, cells.cells() > kMaxCellsPerBox);
+    Record& r = records_[slot];
+    r.refiled = false;
+    if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, boxes_[slot].bounds)) refile(slot);
   }
+}
+
+// A fat box made anew around the box, and filed; its candidates are found again.
+void Physics::refile(uint32_t slot) {
+  Box& b = boxes_[slot];
+  b.fat = widened(b.bounds);
+  const CellGrid::Range cells = grid_.rangeOf(b.fat);
+  file(slot, isFinite(b.bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
+  records_[slot].refiled = true;
 }
 
 void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame) {
@@ -296,7 +321,7 @@ float Physics::cellSizeForBoxes() const {
   uint32_t counted = 0;
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     if (!records_[slot].inUse || !records_[slot].live) continue;
-    const Aabb& b = boxes_[slot].bounds;
+    const Aabb b = widened(boxes_[slot].bounds);
     const float e = std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
@@ -316,8 +341,12 @@ float Physics::cellSizeForBoxes() const {
 // anew begin. A pair of two unchanged colliders cannot have changed.
 void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   for (uint32_t slot : slots) {
+    updateCandidates(slot);
     found_.clear();
-    if (activeTriggers_ > 0 && records_[slot].inGrid) findPartners(slot, found_);
+    const Record& q = records_[slot];
+    const Aabb& qb = boxes_[slot].bounds;
+    for (uint32_t c : q.candidates)
+      if (aabbOverlap(qb, boxes_[c].bounds) && cornersOverlap(q.corners, records_[c].corners)) found_.push_back(c);
     if (stampNow_ > ~0u - 2) {
       std::fill(stamp_.begin(), stamp_.end(), 0);
       stampNow_ = 0;
@@ -346,29 +375,69 @@ bool Physics::pairable(uint32_t a, uint32_t b) const {
   return a != b && (x.trigger || y.trigger) && x.object != y.object;  // colliders of one object do not meet
 }
 
-// Every filed box that overlaps this one and may pair with it, each once.
-void Physics::findPartners(uint32_t slot, std::vector<uint32_t>& out) const {
-  const Record& q = records_[slot];
-  const Aabb& qb = boxes_[slot].bounds;
+// A refiled box finds its candidates again; one no longer filed has none.
+void Physics::updateCandidates(uint32_t slot) {
+  Record& r = records_[slot];
+  if (!r.inGrid || activeTriggers_ == 0) {
+    dropCandidates(slot);
+    return;
+  }
+  if (!r.refiled) return;
+  std::vector<uint32_t>& found = looking_;
+  found.clear();
+  findCandidates(slot, found);
+  if (stampNow_ > ~0u - 2) {
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    stampNow_ = 0;
+  }
+  const uint32_t before = ++stampNow_, still = ++stampNow_;
+  for (uint32_t c : r.candidates) stamp_[c] = before;
+  for (uint32_t f : found) {
+    if (stamp_[f] == before) {
+      stamp_[f] = still;
+    } else {
+      r.candidates.push_back(f);
+      records_[f].candidates.push_back(slot);
+    }
+  }
+  for (size_t i = 0; i < r.candidates.size();) {
+    const uint32_t c = r.candidates[i];
+    if (stamp_[c] != before) {
+      ++i;
+      continue;
+    }
+    eraseOne(records_[c].candidates, slot);
+    r.candidates[i] = r.candidates.back();
+    r.candidates.pop_back();
+  }
+}
+
+void Physics::dropCandidates(uint32_t slot) {
+  for (uint32_t c : records_[slot].candidates) eraseOne(records_[c].candidates, slot);
+  records_[slot].candidates.clear();
+}
+
+// Every filed box whose fat box overlaps this one's and that may pair with it, each once.
+void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
+  const Aabb& qf = boxes_[slot].fat;
   auto consider = [&](uint32_t j) {
-    if (!aabbOverlap(qb, boxes_[j].bounds) || !pairable(slot, j)) return;
-    if (cornersOverlap(q.corners, records_[j].corners)) out.push_back(j);
+    if (aabbOverlap(qf, boxes_[j].fat) && pairable(slot, j)) out.push_back(j);
   };
-  if (q.large) {
+  if (records_[slot].large) {
     for (uint32_t j = 0; j < records_.size(); ++j)
       if (records_[j].inGrid) consider(j);
     return;
   }
   // A box sharing several cells with this one is taken only in the cell holding the
-  // corner where both begin.
-  // (cellOf is monotonic: the cell of the later start is the later start cell).
+  // corner where both begin (cellOf is monotonic: the cell of the later start is the
+  // later start cell).
   const CellGrid::Range& r = boxes_[slot].cells;
   for (int32_t y = r.y0; y <= r.y1; ++y)
     for (int32_t x = r.x0; x <= r.x1; ++x)
       for (uint32_t j : grid_.at(x, y)) {
         const Box& b = boxes_[j];
-        if (std::max(r.x0, b.cells.x0) != x || std::max(r.y0, b.cells.y0) != y || !aabbOverlap(qb, b.bounds)) continue;
-        if (pairable(slot, j) && cornersOverlap(q.corners, records_[j].corners)) out.push_back(j);
+        if (std::max(r.x0, b.cells.x0) != x || std::max(r.y0, b.cells.y0) != y) continue;
+        if (aabbOverlap(qf, b.fat) && pairable(slot, j)) out.push_back(j);
       }
   for (uint32_t j : large_) consider(j);
 }

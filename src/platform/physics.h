@@ -74,8 +74,11 @@ class Physics {
     bool trigger = false;
     bool inGrid = false;       // live with a finite box, filed in the grid or in large_
     bool large = false;
+    bool statusChanged = false;  // live or trigger, this step
+    bool refiled = false;        // its fat box made anew this step
     Corners corners{};
-    std::vector<uint32_t> partners;  // slots of the colliders it overlaps
+    std::vector<uint32_t> candidates;  // slots of the pairable ones whose fat boxes overlap its own
+    std::vector<uint32_t> partners;    // slots of the colliders it overlaps
   };
   // A pair that overlapped at the last step, key: a's id << 32 | b's id, a's the smaller.
   struct Pair {
@@ -104,7 +107,10 @@ class Physics {
   void unfile(uint32_t slot);
   float cellSizeForBoxes() const;
   void updatePairs(const std::vector<uint32_t>& slots);
-  void findPartners(uint32_t slot, std::vector<uint32_t>& out) const;
+  void refile(uint32_t slot);
+  void updateCandidates(uint32_t slot);
+  void findCandidates(uint32_t slot, std::vector<uint32_t>& out) const;
+  void dropCandidates(uint32_t slot);
   bool pairable(uint32_t a, uint32_t b) const;
   void beginPair(uint32_t a, uint32_t b);
   void endPair(uint32_t a, uint32_t b);
@@ -125,6 +131,7 @@ class Physics {
   // By slot: what a query reads of every box it meets, in one place.
   struct Box {
     Aabb bounds;
+    Aabb fat;  // bounds and a margin, filed: while the box stays inside, its candidates hold
     CellGrid::Range cells;
     const Object* object;
     bool trigger;
@@ -145,6 +152,7 @@ class Physics {
   // Scratch, kept between steps for its capacity.
   std::vector<uint32_t> looked_;
   std::vector<uint32_t> found_;
+  std::vector<uint32_t> looking_;
   std::vector<uint32_t> stamp_;  // by slot: marks of the pair diff
   uint32_t stampNow_ = 0;
   std::vector<Report> reports_;

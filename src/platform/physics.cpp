@@ -340,8 +340,10 @@ float Physics::cellSizeForBoxes() const {
 // The pairs of these colliders, found again: those no longer found end, those found
 // anew begin. A pair of two unchanged colliders cannot have changed.
 void Physics::updatePairs(const std::vector<uint32_t>& slots) {
+  // Every candidate list settled first: a collider switched off this step must be gone
+  // from its candidates' lists before any of them tests its own.
+  for (uint32_t slot : slots) updateCandidates(slot);
   for (uint32_t slot : slots) {
-    updateCandidates(slot);
     found_.clear();
     const Record& q = records_[slot];
     const Aabb& qb = boxes_[slot].bounds;

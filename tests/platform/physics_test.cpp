@@ -432,9 +432,9 @@ TEST(Overlaps, EveryChangeToAStillColliderIsSeen) {
 // Many steps of mixed changes (moves, resizes, switching off and on, deactivating,
 // destroying, adding, triggers coming and going), each step against an all-pairs test of
 // what is live at that moment.
-TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
+static void keptPairsThroughManyChanges(unsigned seed) {
   World2D w;
-  std::mt19937 rng(7);
+  std::mt19937 rng(seed);
   std::uniform_real_distribution<float> pos(-3, 3), size(0.1f, 0.8f), unit(0, 1);
   std::vector<Object*> groups;
   for (int g = 0; g < 4; ++g) groups.push_back(&w.e.create("group" + std::to_string(g)));
@@ -460,8 +460,9 @@ TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
   int made = 0;
   auto make = [&] {
     Object* parent = unit(rng) < 0.5f ? groups[rng() % groups.size()] : nullptr;
-    auto& c = w.box("b" + std::to_string(made++), {pos(rng), pos(rng)}, {size(rng), size(rng)}, unit(rng) < 0.3f, parent,
-                    false);
+    const float x = pos(rng), y = pos(rng), width = size(rng), height = size(rng);
+    const bool trigger = unit(rng) < 0.3f;
+    auto& c = w.box("b" + std::to_string(made++), {x, y}, {width, height}, trigger, parent, false);
     auto& counter = c.object().add<Counter>();
     counter.seen = &seen;
     counter.errors = &errors;
@@ -519,6 +520,14 @@ TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
     ASSERT_EQ(seen, expected) << "step " << step;
     ASSERT_EQ(w.e.physics().overlappingPairs(), expected.size() / 2) << "step " << step;
     ASSERT_TRUE(errors.empty()) << errors.front();
+  }
+}
+
+TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
+  for (unsigned seed : {7u, 11u, 23u, 42u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    keptPairsThroughManyChanges(seed);
+    if (HasFatalFailure()) return;
   }
 }
 

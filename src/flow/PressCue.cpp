@@ -27,14 +27,17 @@ void PressCue::describe(Describer& d) {
   d.field("glow", glow).field("doneMark", doneMark);
 }
 
-bool answersPress(const Object& o) {
-  const SpriteButton* button = o.get<SpriteButton>();
-  const BoxCollider* box = o.get<BoxCollider>();
+bool answersPress(const Object& o) { return answersPress(o, o.get<SpriteButton>(), o.get<BoxCollider>()); }
+
+bool answersPress(const Object& o, const SpriteButton* button, const BoxCollider* box) {
   return o.activeInHierarchy() && button && button->enabled() && box && box->enabled();
 }
 
 void PressCue::onCreate() {
-  if (SpriteRenderer* r = picture(&object())) colour_ = r->color;
+  button_ = object().get<SpriteButton>();
+  box_ = object().get<BoxCollider>();
+  picture_ = picture(&object());
+  if (picture_) colour_ = picture_->color;
   if (glow) {
     glowScale_ = glow->transform().localScale();
     if (SpriteRenderer* r = picture(glow.get())) glowColour_ = r->color;
@@ -52,7 +55,7 @@ void PressCue::onFrame() {
 
 void PressCue::show(Look look) {
   look_ = look;
-  SpriteRenderer* r = picture(&object());
+  SpriteRenderer* r = picture_.get();
   if (r) {
     r->color = colour_;
     if (look != Look::answers) r->color.a = colour_.a * kDimmedAlpha;

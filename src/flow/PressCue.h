@@ -6,6 +6,7 @@
 // and every front end shows it through the sprites' colour, alpha and scale.
 #include <glm/glm.hpp>
 
+#include "platform/collider.h"
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/values.h"
@@ -19,6 +20,7 @@ namespace salon {
 // Whether a press on the object now would fire its sprite button: the object is active, its
 // SpriteButton and BoxCollider are on. The one test of a button's looks and of the hint.
 bool answersPress(const engine::Object& button);
+bool answersPress(const engine::Object& button, const engine::SpriteButton* press, const engine::BoxCollider* box);
 
 class PressCue : public engine::Component {
  public:
@@ -36,7 +38,7 @@ class PressCue : public engine::Component {
   static constexpr float kGlowGrowth = 0.18f;  // of the glow's own scale, at the swell's top
   static constexpr float kGlowLow = 0.6f, kGlowHigh = 1.0f;  // the glow's alpha
 
-  bool answers() const { return answersPress(object()); }
+  bool answers() const { return answersPress(object(), button_.get(), box_.get()); }
   Look look() const { return look_; }
 
   void onCreate() override;
@@ -47,6 +49,10 @@ class PressCue : public engine::Component {
   void show(Look look);
   void swell();
 
+  // The button's own parts, found once: every button's cue asks them every frame.
+  engine::Ref<engine::SpriteButton> button_;
+  engine::Ref<engine::BoxCollider> box_;
+  engine::Ref<engine::SpriteRenderer> picture_;
   engine::Color colour_;       // the button's colour when it answers
   glm::vec3 glowScale_{1};
   engine::Color glowColour_;

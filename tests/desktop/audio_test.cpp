@@ -151,9 +151,9 @@ TEST(Audio, TheMixedSoundReachesTheDevice) {
   EXPECT_GT(loud, 200) << "the pop did not reach the output";
 }
 
-// The tunes are Ogg Vorbis: the mixer decodes each whole, at its own rate, a minute or more,
-// and lets it go when it stops.
-TEST(Audio, TheGameTunesDecodeAndPlay) {
+// The tunes are Ogg Vorbis, a minute or more each: streamed as the mixer's music (never
+// decoded whole in a frame), one at a time, held with the rest while the game is paused.
+TEST(Audio, TheGameTunesStreamAndPlay) {
   AudioDriver dummy("dummy");
   engine::Engine e;
   ASSERT_TRUE(e.loadSceneNow("LoadingScene"));
@@ -167,24 +167,26 @@ TEST(Audio, TheGameTunesDecodeAndPlay) {
   audio.update(e.world());
   const size_t keptBefore = audio.keptBytes();
   for (const engine::AudioClip& tune : music->tunes) {
+    Mix_Music* file = Mix_LoadMUS(e.assets().clipPath(tune.name).c_str());
+    ASSERT_TRUE(file) << tune.name << ": " << Mix_GetError();
+    EXPECT_GE(Mix_MusicDuration(file), 60) << tune.name;
+    EXPECT_LT(Mix_MusicDuration(file), 120) << tune.name;
+    Mix_FreeMusic(file);
+
     auto& a = source(e, tune.name, true);
     a.play();
     audio.update(e.world());
-    int channel = -1;
-    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-      if (Mix_Playing(ch)) channel = ch;
-    ASSERT_GE(channel, 0) << tune.name << " does not play";
-    const Mix_Chunk* chunk = Mix_GetChunk(channel);
-    ASSERT_TRUE(chunk) << tune.name;
-    const double seconds = chunk->alen / (22050.0 * 2);  // the mixer's 16-bit mono
-    EXPECT_GE(seconds, 60) << tune.name;
-    EXPECT_LT(seconds, 120) << tune.name << ": decoded at another rate";
-    EXPECT_GE(audio.keptBytes(), keptBefore + chunk->alen) << tune.name;
+    EXPECT_EQ(audio.streaming(), tune.name);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << tune.name << " does not play";
+    EXPECT_EQ(audio.playingChannels(), 1);
+    EXPECT_EQ(audio.keptBytes(), keptBefore) << tune.name << " was decoded whole";
+    audio.pause(true);
+    EXPECT_EQ(Mix_PausedMusic(), 1) << tune.name;
+    audio.pause(false);
+    EXPECT_EQ(Mix_PausedMusic(), 0) << tune.name;
     a.stop();
     audio.update(e.world());
     EXPECT_EQ(audio.playingChannels(), 0) << tune.name;
-    // A tune is let go when it stops: only the one that plays is held.
-    EXPECT_EQ(audio.keptBytes(), keptBefore) << tune.name;
   }
   // A short sound is kept for its next play.
   auto& click = source(e, "click");

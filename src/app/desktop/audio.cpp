@@ -65,6 +65,8 @@ bool openMixer() {
 Audio::~Audio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  if (tune_) Mix_FreeMusic(tune_);
   for (auto& [name, c] : chunks_)
     if (c) Mix_FreeChunk(c);
   Mix_CloseAudio();
@@ -106,12 +108,41 @@ Mix_Chunk* Audio::chunk(const std::string& clip) {
   return c;
 }
 
+bool Audio::isTune(const std::string& clip) const {
+  const std::string path = assets_.clipPath(clip);
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".ogg") == 0;
+}
+
+// The tune's file is opened, not decoded: the mixer decodes it a buffer at a time.
+bool Audio::stream(Source& s, const std::string& clip, bool loop, int volume) {
+  if (clip != tuneClip_) {
+    Mix_HaltMusic();
+    if (tune_) Mix_FreeMusic(tune_);
+    tune_ = Mix_LoadMUS(assets_.clipPath(clip).c_str());
+    tuneClip_ = tune_ ? clip : "";
+    if (!tune_) std::fprintf(stderr, "nail-salon: sound \"%s\": %s\n", clip.c_str(), Mix_GetError());
+  }
+  if (!tune_ || Mix_PlayMusic(tune_, loop ? -1 : 1) != 0) return false;
+  if (paused_) Mix_PauseMusic();
+  Mix_VolumeMusic(volume);
+  tuneOwner_ = s.life.get();
+  s.streamed = true;
+  return true;
+}
+
+bool Audio::ownsTune(const Source& s) const { return s.streamed && tuneOwner_ == s.life.get() && Mix_PlayingMusic(); }
+
 bool Audio::ownsChannel(const Source& s) const {
   return s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) &&
          channelOwner_[s.channel] == s.life.get() && Mix_Playing(s.channel) && Mix_GetChunk(s.channel) == s.chunk;
 }
 
 void Audio::halt(Source& s) {
+  if (s.streamed && tuneOwner_ == s.life.get()) {
+    Mix_HaltMusic();
+    tuneOwner_ = nullptr;
+  }
+  s.streamed = false;
   if (ownsChannel(s)) Mix_HaltChannel(s.channel);
   if (s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[s.channel] == s.life.get())
     channelOwner_[s.channel] = nullptr;
@@ -159,7 +190,9 @@ void Audio::update(engine::World& world) {
     if (a->playCount() != s.playCount) {
       s.playCount = a->playCount();
       halt(s);
-      if (!a->clip.empty() && a->playing())
+      if (!a->clip.empty() && a->playing() && isTune(a->clip.name)) {
+        if (stream(s, a->clip.name, a->loop, volume)) ++started_;
+      } else if (!a->clip.empty() && a->playing()) {
         if (Mix_Chunk* c = chunk(a->clip.name)) {
           const int ch = Mix_PlayChannel(-1, c, a->loop ? -1 : 0);
           if (ch >= 0 && ch < static_cast<int>(channelOwner_.size())) {
@@ -170,6 +203,7 @@ void Audio::update(engine::World& world) {
             ++started_;
           }
         }
+      }
     } else if (!a->playing()) {
       // stop() cuts the sound; a clip that simply ran its length keeps its last
       // milliseconds, which the mixer may still be playing.
@@ -178,6 +212,8 @@ void Audio::update(engine::World& world) {
       if (!ranOut) halt(s);
     } else if (ownsChannel(s)) {
       Mix_Volume(s.channel, volume);
+    } else if (ownsTune(s)) {
+      Mix_VolumeMusic(volume);
     }
   }
 }
@@ -185,12 +221,15 @@ void Audio::update(engine::World& world) {
 void Audio::pause(bool paused) {
   if (!open_ || paused == paused_) return;
   paused_ = paused;
-  if (paused)
+  if (paused) {
     Mix_Pause(-1);
-  else
+    Mix_PauseMusic();
+  } else {
     Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
 }
 
-int Audio::playingChannels() const { return open_ ? Mix_Playing(-1) : 0; }
+int Audio::playingChannels() const { return open_ ? Mix_Playing(-1) + (Mix_PlayingMusic() ? 1 : 0) : 0; }
 
 }  // namespace salon::desktop

@@ -1,7 +1,8 @@
 #pragma once
 // Sound through SDL_mixer, following the engine's audio sources: a new play() (its
 // play count moved) starts the clip, stop() or the source going away ends it, and
-// the volume follows the source every frame.
+// the volume follows the source every frame. A tune (an Ogg file, a minute or more) is
+// streamed as the mixer's one music: decoding it whole took 40 ms, a dropped frame.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine {
 class Assets;
@@ -37,8 +39,10 @@ class Audio {
   // lets them go on.
   void pause(bool paused);
   bool paused() const { return paused_; }
-  // Channels playing now (tests and the bench look at it).
+  // Channels playing now, the streamed tune counting as one (tests and the bench look at it).
   int playingChannels() const;
+  // The tune streaming now; empty: none.
+  const std::string& streaming() const { return tuneClip_; }
   // Bytes of decoded sound kept for the next play. A sound bigger than kKeptBytes (a tune)
   // is let go when it stops, so that only the tune that plays is held.
   size_t keptBytes() const;
@@ -51,8 +55,12 @@ class Audio {
     uint64_t playCount = 0;
     int channel = -1;
     Mix_Chunk* chunk = nullptr;
+    bool streamed = false;  // plays as the music
   };
   Mix_Chunk* chunk(const std::string& clip);
+  bool isTune(const std::string& clip) const;
+  bool stream(Source& s, const std::string& clip, bool loop, int volume);
+  bool ownsTune(const Source& s) const;
   bool ownsChannel(const Source& s) const;
   void halt(Source& s);
   void letGoIfBig(Mix_Chunk* c);
@@ -65,6 +73,9 @@ class Audio {
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
   std::unordered_map<const engine::Lifeline*, Source> sources_;
   std::vector<const engine::Lifeline*> channelOwner_;
+  _Mix_Music* tune_ = nullptr;  // the one streamed, with its clip and the source it plays for
+  std::string tuneClip_;
+  const engine::Lifeline* tuneOwner_ = nullptr;
   uint64_t started_ = 0;
 };
 

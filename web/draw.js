@@ -1,21 +1,33 @@
-// Paints the game's commands (src/app/web/web_draw.cpp) on the page's canvas with the 2D
-// context: measured on this machine's software path, it drew a frame of sprites in a
-// third to a half of WebGL's time. Each picture is decoded once from the packed SVG, and
-// made once at each size a frame asks for (kept, a few sizes per picture); a frame draws
-// only from pictures made before it.
+// Paints the game's commands (src/app/web/web_draw.h lists them) on the page's canvas
+// with the 2D context: measured on this machine's software path, it drew a frame of
+// sprites in a third to a half of WebGL's time. Each picture is decoded once (a packed
+// SVG, an emoji, a particle shape) and made once at each size a frame asks for; a picture
+// far bigger than the view is made only where it is in view. What is made is kept within
+// a budget, the least recently drawn going first; a frame draws only from what is made.
 'use strict';
 
 (function () {
-  const View = 0, Sprite = 1, MaskBegin = 2, MaskEnd = 3;
-  const sizesKept = 4;  // per picture: sizes made, the oldest going first
+  const View = 0, Sprite = 1, MaskBegin = 2, MaskEnd = 3, Box = 4, Clip = 5, Text = 6;
+  const budgetBytes = 48 << 20;           // of pictures made (4 bytes a pixel)
+  const partPixels = 2048 * 1024;         // a picture bigger than this is made only in view...
+  const partGrid = 16;                    // ...in steps of a sixteenth of it
+  const settleFrames = 4;                 // a new size of a big picture: asked this often in a row
+  const emojiFonts = '"Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji", sans-serif';
 
   const canvas = document.getElementById('canvas');
   let ctx = null;
-  const pictures = [];  // by the game's number: { image, emoji, sizes: Map('WxH' -> canvas), tinted }
-  let scratch = null;   // a masked group is drawn here, cut by its mask, then laid over the view
-  const decoding = new Set();  // pictures whose SVG is being decoded
+  const pictures = [];     // by the game's number: { image, emoji, made: Map(key -> made) }
+  const texts = new Map(); // by the game's number: { text, style..., made }
+  const madeInOrder = new Map();  // every made picture, least recently drawn first
+  let bytesMade = 0;
+  let frame = 0;
+  let forcing = false;     // a screenshot: every picture at the size asked for, no stand-ins
+  let scratch = null;      // a masked group is drawn here, cut by its mask, then laid over the view
+  let clip = null;         // the polygon the next Sprite or Box shows in
+  const decoding = new Set();  // pictures being decoded, and the font
   let last = new Float32Array(0);  // the last frame's commands, to paint again
   let lastLength = 0, lastStride = 0;
+  let fontReady = false;
 
   function newCanvas(w, h) {
     if (typeof OffscreenCanvas !== 'undefined') return new OffscreenCanvas(w, h);
@@ -25,82 +37,230 @@
     return c;
   }
 
-  function definePicture(id, path, emoji) {
-    const p = { image: null, emoji: emoji || '', sizes: new Map(), tinted: new Map() };
+  function waitFor(promise) {
+    const p = promise.finally(() => decoding.delete(p));
+    decoding.add(p);
+  }
+
+  // The UI's font: texts are made once it is there (and made again if one came before).
+  if (document.fonts) {
+    waitFor(document.fonts.load('24px "Comic Neue Bold"').then(() => {
+      fontReady = true;
+      for (const t of texts.values()) t.made = null;
+    }, () => { fontReady = true; }));
+  } else {
+    fontReady = true;
+  }
+
+  function decode(p, blob, what) {
+    const url = URL.createObjectURL(blob);
+    const image = new Image();
+    image.src = url;
+    waitFor(image.decode().then(() => { p.image = image; }, () => {
+      p.failed = true;
+      console.error('nail-salon: the picture ' + what + ' cannot be decoded');
+    })
+      .finally(() => URL.revokeObjectURL(url)));
+  }
+
+  // A picture of the game: an SVG file of the packed data (path), an emoji, or an SVG
+  // document given whole (a particle shape).
+  function definePicture(id, path, emoji, svg) {
+    const p = { image: null, emoji: emoji || '', failed: false, made: new Map(), asked: new Map() };
     pictures[id] = p;
     if (p.emoji) return;
+    if (svg) {
+      decode(p, new Blob([svg], { type: 'image/svg+xml' }), 'shape ' + id);
+      return;
+    }
     let bytes;
     try {
       bytes = Module.FS.readFile(path);
     } catch (e) {
+      p.failed = true;
       console.error('nail-salon: no picture ' + path);
       return;
     }
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
-    const image = new Image();
-    image.src = url;
-    const decoded = image.decode().then(() => { p.image = image; },
-      () => console.error('nail-salon: the picture ' + path + ' cannot be decoded'))
-      .finally(() => {
-        URL.revokeObjectURL(url);
-        decoding.delete(decoded);
-      });
-    decoding.add(decoded);
+    decode(p, new Blob([bytes], { type: 'image/svg+xml' }), path);
   }
 
-  // The picture made at w x h pixels; null while its SVG is still being decoded.
-  function madeAt(p, w, h) {
-    const key = w + 'x' + h;
-    let made = p.sizes.get(key);
-    if (made) return made;
+  function remember(made) {
+    madeInOrder.delete(made);
+    madeInOrder.set(made, made);
+    made.frame = frame;
+  }
+  function keep(owner, key, made) {
+    made.owner = owner;
+    made.key = key;
+    owner.set(key, made);
+    bytesMade += made.bytes;
+    remember(made);
+    // Over the budget: the least recently drawn go, never one this frame draws.
+    for (const old of madeInOrder.keys()) {
+      if (bytesMade <= budgetBytes || old.frame === frame) break;
+      forget(old);
+    }
+  }
+  function forget(made) {
+    madeInOrder.delete(made);
+    made.owner.delete(made.key);
+    bytesMade -= made.bytes;
+    for (const t of made.tinted.values()) bytesMade -= t.bytes;
+  }
+
+  // Colour emoji centred and scaled to fill w x h by their ink, as the desktop makes them.
+  function drawEmoji(g, emoji, w, h) {
+    const size = Math.min(w, h);
+    g.font = `${size}px ${emojiFonts}`;
+    const m = g.measureText(emoji);
+    const inkW = m.actualBoundingBoxLeft + m.actualBoundingBoxRight;
+    const inkH = m.actualBoundingBoxAscent + m.actualBoundingBoxDescent;
+    if (!(inkW > 0 && inkH > 0)) return;
+    const scale = Math.min(w / inkW, h / inkH);
+    g.translate(w / 2, h / 2);
+    g.scale(scale, scale);
+    g.fillText(emoji, -(m.actualBoundingBoxRight - m.actualBoundingBoxLeft) / 2,
+      (m.actualBoundingBoxAscent - m.actualBoundingBoxDescent) / 2);
+  }
+
+  // The part (u0, v0, u1, v1 of the unit square) of a quad with affine map c[4..9] that the
+  // view (the canvas) shows, widened to the grid.
+  function partInView(c) {
+    const [a, b, cc, d, e, f] = [c[4], c[5], c[6], c[7], c[8], c[9]];
+    const det = a * d - b * cc;
+    if (!det) return [0, 0, 1, 1];
+    let u0 = Infinity, v0 = Infinity, u1 = -Infinity, v1 = -Infinity;
+    for (const [x, y] of [[0, 0], [canvas.width, 0], [0, canvas.height], [canvas.width, canvas.height]]) {
+      const u = (d * (x - e) - cc * (y - f)) / det, v = (a * (y - f) - b * (x - e)) / det;
+      u0 = Math.min(u0, u); v0 = Math.min(v0, v); u1 = Math.max(u1, u); v1 = Math.max(v1, v);
+    }
+    const snap = (t, up) => Math.min(1, Math.max(0, (up ? Math.ceil : Math.floor)(t * partGrid) / partGrid));
+    return [snap(u0, false), snap(v0, false), snap(u1, true), snap(v1, true)];
+  }
+
+  // The picture made at w x h pixels (only the part in view when that is big), or a
+  // stand-in of another size while a big one settles; null while it is being decoded.
+  function madeFor(p, c) {
+    const w = c[2], h = c[3];
+    const part = w * h > partPixels ? partInView(c) : [0, 0, 1, 1];
+    const key = `${w}x${h}:${part.join(',')}`;
+    let made = p.made.get(key);
+    if (made) {
+      remember(made);
+      return made;
+    }
     if (!p.image && !p.emoji) return null;
-    made = newCanvas(w, h);
-    const g = made.getContext('2d');
-    if (p.emoji) {
-      g.font = Math.floor(h * 0.8) + 'px "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji", sans-serif';
-      g.textAlign = 'center';
-      g.textBaseline = 'middle';
-      g.fillText(p.emoji, w / 2, h / 2, w);
-    } else {
-      g.drawImage(p.image, 0, 0, w, h);
+    if (part[2] <= part[0] || part[3] <= part[1]) return null;
+    const cols = Math.max(1, Math.round((part[2] - part[0]) * w)), rows = Math.max(1, Math.round((part[3] - part[1]) * h));
+    // A zoom passes through many sizes: a big one is made once it is asked for a few
+    // frames in a row, the nearest made size standing in meanwhile.
+    if (!forcing && cols * rows > partPixels / 4 && p.made.size) {
+      const asked = p.asked.get(key);
+      const streak = asked && asked.frame === frame - 1 ? asked.streak + 1 : 1;
+      p.asked.set(key, { frame, streak });
+      if (p.asked.size > 8) p.asked.delete(p.asked.keys().next().value);
+      if (streak < settleFrames) return standIn(p, w);
     }
-    if (p.sizes.size >= sizesKept) {
-      const oldest = p.sizes.keys().next().value;
-      p.sizes.delete(oldest);
-      p.tinted.delete(oldest);
-    }
-    p.sizes.set(key, made);
+    // The whole picture is w x h; what is made is its part, about one pixel a pixel.
+    const sx = cols / ((part[2] - part[0]) * w), sy = rows / ((part[3] - part[1]) * h);
+    const pic = newCanvas(cols, rows);
+    const g = pic.getContext('2d');
+    g.setTransform(sx, 0, 0, sy, -part[0] * w * sx, -part[1] * h * sy);
+    if (p.emoji) drawEmoji(g, p.emoji, w, h);
+    else g.drawImage(p.image, 0, 0, w, h);
+    made = { canvas: pic, part, w: cols, h: rows, bytes: cols * rows * 4, tinted: new Map() };
+    keep(p.made, key, made);
     return made;
   }
 
-  // A colour other than white multiplies the picture: made once per size and colour.
-  function tintedAt(p, w, h, r, g, b) {
-    const plain = madeAt(p, w, h);
-    if (!plain || (r === 1 && g === 1 && b === 1)) return plain;
-    const key = w + 'x' + h;
+  function standIn(p, w) {
+    let best = null;
+    for (const m of p.made.values()) {
+      const mw = m.w / (m.part[2] - m.part[0]);
+      if (!best || Math.abs(mw - w) < Math.abs(best.whole - w)) best = { made: m, whole: mw };
+    }
+    if (best) remember(best.made);
+    return best && best.made;
+  }
+
+  // A colour other than white multiplies the picture: made once per picture and colour.
+  function tinted(made, r, g, b) {
+    if (r === 1 && g === 1 && b === 1) return made.canvas;
     const colour = `rgb(${Math.round(r * 255)},${Math.round(g * 255)},${Math.round(b * 255)})`;
-    let byColour = p.tinted.get(key);
-    if (!byColour) p.tinted.set(key, (byColour = new Map()));
-    let made = byColour.get(colour);
-    if (made) return made;
-    made = newCanvas(w, h);
-    const t = made.getContext('2d');
-    t.drawImage(plain, 0, 0);
-    t.globalCompositeOperation = 'multiply';
-    t.fillStyle = colour;
-    t.fillRect(0, 0, w, h);
-    t.globalCompositeOperation = 'destination-in';  // the picture's own alpha back
-    t.drawImage(plain, 0, 0);
-    byColour.set(colour, made);
-    return made;
+    let t = made.tinted.get(colour);
+    if (t) return t.canvas;
+    const pic = newCanvas(made.w, made.h);
+    const x = pic.getContext('2d');
+    x.drawImage(made.canvas, 0, 0);
+    x.globalCompositeOperation = 'multiply';
+    x.fillStyle = colour;
+    x.fillRect(0, 0, made.w, made.h);
+    x.globalCompositeOperation = 'destination-in';  // the picture's own alpha back
+    x.drawImage(made.canvas, 0, 0);
+    if (made.tinted.size >= 8) {  // a colour being chosen: keep the latest few
+      const [oldest, old] = made.tinted.entries().next().value;
+      made.tinted.delete(oldest);
+      bytesMade -= old.bytes;
+    }
+    made.tinted.set(colour, (t = { canvas: pic, bytes: made.bytes }));
+    bytesMade += t.bytes;
+    return pic;
   }
 
-  // Command c (a view of the list) as a picture on its quad: the unit square through the
-  // affine map c[4..9].
-  function paint(g, c, picture, alpha) {
-    g.setTransform(c[4], c[5], c[6], c[7], c[8], c[9]);
-    g.globalAlpha = alpha;
-    g.drawImage(picture, 0, 0, 1, 1);
+  // A text in the game's style, as the desktop's: wrapped at its box's width by words
+  // (a word too long by characters), each line aligned, the whole centred vertically in
+  // a picture at least the box's height.
+  function defineText(id, text, font, pixelSize, boxW, boxH, align, r, g, b) {
+    texts.set(id, { text, font: `${pixelSize}px "${font}", ${emojiFonts}`, boxW, boxH, align,
+      colour: `rgb(${r},${g},${b})`, made: null });
+  }
+  function forgetText(id) { texts.delete(id); }
+
+  function wrapped(g, text, width) {
+    const lines = [];
+    for (const paragraph of text.split('\n')) {
+      let line = '';
+      for (const word of paragraph.split(/(?<= )/)) {
+        if (!line || g.measureText(line + word).width <= width) {
+          line += word;
+          continue;
+        }
+        lines.push(line.trimEnd());
+        line = word;
+      }
+      // A line still too wide breaks between characters.
+      while (line && g.measureText(line.trimEnd()).width > width && [...line].length > 1) {
+        const chars = [...line];
+        let n = chars.length - 1;
+        while (n > 1 && g.measureText(chars.slice(0, n).join('')).width > width) n--;
+        lines.push(chars.slice(0, n).join(''));
+        line = chars.slice(n).join('');
+      }
+      lines.push(line.trimEnd());
+    }
+    return lines;
+  }
+
+  function madeText(t) {
+    if (t.made) return t.made;
+    if (!fontReady) return null;
+    const measure = newCanvas(1, 1).getContext('2d');
+    measure.font = t.font;
+    const lines = wrapped(measure, t.text, t.boxW);
+    const m = measure.measureText('Ag');
+    const ascent = m.fontBoundingBoxAscent ?? m.actualBoundingBoxAscent;
+    const lineH = ascent + (m.fontBoundingBoxDescent ?? m.actualBoundingBoxDescent);
+    const textH = Math.round(lines.length * lineH);
+    const h = Math.min(4096, Math.max(1, t.boxH, textH));
+    const pic = newCanvas(t.boxW, h);
+    const g = pic.getContext('2d');
+    g.font = t.font;
+    g.fillStyle = t.colour;
+    g.textAlign = ['left', 'center', 'right'][t.align] ?? 'center';
+    const x = g.textAlign === 'left' ? 0 : g.textAlign === 'right' ? t.boxW : t.boxW / 2;
+    const top = (h - textH) / 2;
+    lines.forEach((line, i) => g.fillText(line, x, top + i * lineH + ascent));
+    return (t.made = { canvas: pic, h });
   }
 
   function ensureScratch(w, h) {
@@ -113,6 +273,34 @@
     return g;
   }
 
+  // The unit square through command c's affine map, cut to the clip polygon if one is set.
+  function onQuad(g, c, alpha, body) {
+    g.setTransform(c[4], c[5], c[6], c[7], c[8], c[9]);
+    g.globalAlpha = alpha;
+    if (clip) {
+      g.save();
+      g.beginPath();
+      for (let i = 0; i < clip.length; i += 2) g.lineTo(clip[i], clip[i + 1]);
+      g.closePath();
+      g.clip();
+      body();
+      g.restore();
+      clip = null;
+    } else {
+      body();
+    }
+  }
+  function picture(g, made, image, alpha, c) {
+    onQuad(g, c, alpha, () => {
+      const [u0, v0, u1, v1] = made.part;
+      g.drawImage(image, u0, v0, u1 - u0, v1 - v0);
+    });
+  }
+  function box(g, c, r, gg, b) {
+    g.fillStyle = `rgb(${r * 255},${gg * 255},${b * 255})`;
+    g.fillRect(0, 0, 1, 1);
+  }
+
   function draw(list, stride) {
     if (last.length < list.length) last = new Float32Array(list.length * 2);
     last.set(list);
@@ -123,8 +311,10 @@
 
   function paintList(list, stride) {
     if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
+    frame++;
     let g = ctx;
     let mask = null;  // the MaskBegin command of the group being drawn
+    clip = null;
     for (let i = 0; i < list.length; i += stride) {
       const c = list.subarray(i, i + stride);
       switch (c[0]) {
@@ -137,8 +327,31 @@
         }
         case Sprite: {
           const p = pictures[c[1]];
-          const picture = p && tintedAt(p, c[2], c[3], c[10], c[11], c[12]);
-          if (picture) paint(g, c, picture, c[13]);
+          const made = p && madeFor(p, c);
+          if (made && c[14] === 1) picture(g, made, made.canvas, 1, c);
+          else if (made) picture(g, made, tinted(made, c[10], c[11], c[12]), c[13], c);
+          else if (c[14] === 1 && (!p || p.failed)) onQuad(g, c, c[13], () => box(g, c, c[10], c[11], c[12]));
+          else clip = null;
+          break;
+        }
+        case Box:
+          onQuad(g, c, c[13], () => box(g, c, c[10], c[11], c[12]));
+          break;
+        case Clip:
+          clip = Array.from(c.subarray(2, 2 + 2 * c[1]));
+          break;
+        case Text: {
+          const t = texts.get(c[1]);
+          const made = t && madeText(t);
+          if (!made) break;
+          // Text taller than its box spills over both edges evenly.
+          const grow = (made.h / t.boxH - 1) / 2;
+          const tall = c.slice();
+          tall[8] -= c[6] * grow;
+          tall[9] -= c[7] * grow;
+          tall[6] *= made.h / t.boxH;
+          tall[7] *= made.h / t.boxH;
+          onQuad(g, tall, c[13], () => g.drawImage(made.canvas, 0, 0, 1, 1));
           break;
         }
         case MaskBegin:
@@ -148,16 +361,15 @@
         case MaskEnd: {
           if (!mask) break;
           // Inside: keep what the mask covers; outside: what it does not.
-          g.globalCompositeOperation = mask[10] === 1 ? 'destination-in' : 'destination-out';
+          const inside = mask[14] === 1;
+          g.globalCompositeOperation = inside ? 'destination-in' : 'destination-out';
           const p = mask[1] >= 0 ? pictures[mask[1]] : null;
-          const shape = p ? madeAt(p, mask[2], mask[3]) : null;
+          const shape = p ? madeFor(p, mask) : null;
           if (shape) {
-            paint(g, mask, shape, 1);
+            picture(g, shape, shape.canvas, 1, mask);
           } else if (!p) {  // no picture: the mask's whole box
-            g.setTransform(mask[4], mask[5], mask[6], mask[7], mask[8], mask[9]);
-            g.fillStyle = '#fff';
-            g.fillRect(0, 0, 1, 1);
-          } else if (mask[10] === 1) {  // still being decoded: it covers nothing yet
+            onQuad(g, mask, 1, () => { g.fillStyle = '#fff'; g.fillRect(0, 0, 1, 1); });
+          } else if (inside) {  // still being decoded: it covers nothing yet
             g.setTransform(1, 0, 0, 1, 0, 0);
             g.clearRect(0, 0, scratch.width, scratch.height);
           }
@@ -183,13 +395,24 @@
     }
   }
 
-  // Resolves once every picture named so far is decoded.
+  // Resolves once every picture named so far is decoded, and the font is there.
   async function settled() {
     while (decoding.size) await Promise.allSettled([...decoding]);
   }
+  // The last frame again, every picture at the size it asks for (a screenshot).
   function repaint() {
-    if (lastLength) paintList(last.subarray(0, lastLength), lastStride);
+    if (!lastLength) return;
+    forcing = true;
+    try {
+      paintList(last.subarray(0, lastLength), lastStride);
+    } finally {
+      forcing = false;
+    }
+  }
+  // What is kept (tests and figures).
+  function stats() {
+    return { bytesMade, made: madeInOrder.size, texts: texts.size };
   }
 
-  window.salonDraw = { definePicture, draw, settled, repaint };
+  window.salonDraw = { definePicture, defineText, forgetText, draw, settled, repaint, stats };
 })();

@@ -249,7 +249,7 @@ await check('after a first visit the game reloads and plays with the network cut
 
 // The fraction of pixels of two same-sized PNGs that differ by more than `tolerance` in
 // some channel (decoded by the browser), and a picture of where.
-async function differing(p, fileA, fileB, diffFile, tolerance = 40) {
+async function differing(p, fileA, fileB, diffFile, tolerance = kChannelTolerance) {
   const [a, b] = [fileA, fileB].map((f) => fs.readFileSync(f).toString('base64'));
   const out = await p.evaluate(async ([a, b, tolerance]) => {
     const pixels = async (b64) => {
@@ -283,9 +283,11 @@ async function differing(p, fileA, fileB, diffFile, tolerance = 40) {
   return out.fraction;
 }
 
-// The UI, text, particles and test ads are not drawn in the page yet: until they are, a
-// scene may differ from the desktop's in this much of its area, no more.
-const kMostDiffering = 0.3;
+// Two rasterizers never agree on every edge: a pixel differs when a channel is off by more
+// than kChannelTolerance (of 255), and a scene may have this share of such pixels, seen to
+// lie along the outlines of its pictures and letters.
+const kChannelTolerance = 24;
+const kMostDiffering = 0.06;
 if (options.desktop) {
   await check('each scene looks as on the desktop at the same moment of the same script', async () => {
     const script = path.join(here, 'scripts', 'scenes.txt');
@@ -323,7 +325,8 @@ if (options.desktop) {
         if (fraction > kMostDiffering) problems.push(`${current}: ${name}: ${(100 * fraction).toFixed(1)} % of pixels differ`);
       }
       console.log(`      (pixels differing from the desktop's: ${report.join(', ')})`);
-      expect(names.length === 5, `${names.length} pictures taken in the page`);
+      const asked = fs.readFileSync(script, 'utf8').split('\n').filter((l) => /^screenshot /.test(l)).length;
+      expect(names.length === asked, `${names.length} of the script's ${asked} pictures taken in the page`);
     } finally {
       await big.close();
     }

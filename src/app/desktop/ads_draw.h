@@ -1,8 +1,8 @@
 #pragma once
-// The test ads on top of everything: banners at their places and sizes, and the
-// full-screen ad on screen (a test interstitial with its close button; a rewarded or
-// plain video with its countdown, progress, skip button and, at the end, a close button).
+// The test ads (overlay.h's AdList) painted on top of everything.
 #include <glm/glm.hpp>
+
+#include "app/desktop/overlay.h"
 
 namespace engine {
 class Engine;
@@ -19,15 +19,14 @@ class AdsDrawer {
   AdsDrawer(Painter& painter, SpriteCache& cache, TextCache& texts) : painter_(painter), cache_(cache), texts_(texts) {}
   void draw(engine::Engine& engine, glm::vec2 viewSize);
   // What the last draw showed (tests and benchmarks).
-  int banners() const { return banners_; }
-  bool fullScreen() const { return fullScreen_; }
+  int banners() const { return list_.banners(); }
+  bool fullScreen() const { return list_.fullScreen(); }
 
  private:
   Painter& painter_;
   SpriteCache& cache_;
   TextCache& texts_;
-  int banners_ = 0;
-  bool fullScreen_ = false;
+  AdList list_;
 };
 
 }  // namespace salon::desktop

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "app/desktop/geometry.h"
-#include "app/desktop/painter.h"
-#include "app/desktop/sprite_cache.h"
+#include "app/desktop/overlay.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/world.h"
@@ -119,25 +118,26 @@ void ParticleLayer::step(engine::World& world, float dt) {
   }
 }
 
-void ParticleLayer::draw(Painter& painter, SpriteCache& cache, const Projection& proj,
-                         const engine::ParticleSystem& ps) const {
+void ParticleLayer::addItems(const Projection& proj, const engine::ParticleSystem& ps,
+                             std::vector<OverlayItem>& out) const {
   auto it = sims_.find(ps.lifeline().get());
   if (it == sims_.end() || it->second.sim.particles().empty()) return;
   const EmitterSettings s = EmitterSettings::of(ps);
-  const Region tex = cache.shape(s.look);
-  if (!tex) return;
   const float ppu = proj.pixelsPerUnit();
   for (const Particle& p : it->second.sim.particles()) {
     const glm::vec2 look = ParticleSim::lookAt(p, s.look);
-    Tint tint{ps.color.r, ps.color.g, ps.color.b, ps.color.a * look.y};
+    const engine::Color tint{ps.color.r, ps.color.g, ps.color.b, ps.color.a * look.y};
     if (tint.a <= 0.004f) continue;
     const glm::vec2 c = proj.toView(p.pos);
     const float half = p.size * look.x * ppu * 0.5f;
     const float ca = std::cos(p.angle * kDegrees), sa = std::sin(p.angle * kDegrees);
     // Turned counter-clockwise in world units (y up), then flipped onto the screen (y down).
     auto corner = [&](float x, float y) { return c + glm::vec2(x * ca - y * sa, -(x * sa + y * ca)) * half; };
-    const std::array<glm::vec2, 4> q = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
-    painter.quad(tex, q, tint);
+    OverlayItem& item = out.emplace_back();
+    item.kind = OverlayItem::Kind::shape;
+    item.shape = s.look;
+    item.quad = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
+    item.color = tint;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/desktop/overlay.h"
 #include "app/desktop/raster.h"
 
 namespace engine {
@@ -61,7 +62,10 @@ class ParticleLayer {
  public:
   // Advances every system by the frame's dt (once per engine frame).
   void step(engine::World& world, float dt);
-  // Draws one system's particles (nothing if it has none).
+  // One system's particles as tinted shapes in view pixels, appended to `out` (none if it
+  // has none).
+  void addItems(const Projection& proj, const engine::ParticleSystem& ps, std::vector<OverlayItem>& out) const;
+  // Draws them with the desktop's painter (defined with the desktop's UI drawer).
   void draw(Painter& painter, SpriteCache& cache, const Projection& proj, const engine::ParticleSystem& ps) const;
   size_t systems() const { return sims_.size(); }
   size_t particleCount() const;
@@ -74,6 +78,7 @@ class ParticleLayer {
   };
   std::unordered_map<const engine::Lifeline*, Entry> sims_;
   uint32_t nextSeed_ = 1;
+  mutable std::vector<OverlayItem> drawn_;  // draw()'s, kept for its room
 };
 
 }  // namespace salon::desktop

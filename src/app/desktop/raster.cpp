@@ -9,6 +9,8 @@
 #include <librsvg/rsvg.h>
 #include <pango/pangocairo.h>
 
+#include "app/desktop/shape_art.h"
+
 namespace salon::desktop {
 
 namespace {
@@ -384,90 +386,12 @@ Pixels renderText(const std::string& text, const TextStyle& style) {
   return out;
 }
 
-namespace {
-
-void starPath(cairo_t* cr, double cx, double cy, int points, double outer, double inner) {
-  for (int i = 0; i < points * 2; ++i) {
-    const double r = i % 2 ? inner : outer;
-    const double a = -M_PI / 2 + i * M_PI / points;
-    if (i == 0)
-      cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-    else
-      cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-  }
-  cairo_close_path(cr);
-}
-
-void glow(cairo_t* cr, double c, double radius, double alpha) {
-  cairo_pattern_t* g = cairo_pattern_create_radial(c, c, 0, c, c, radius);
-  cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, alpha);
-  cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0);
-  cairo_set_source(cr, g);
-  cairo_arc(cr, c, c, radius, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-}
-
-}  // namespace
-
 Pixels renderShape(Shape shape, int size) {
   if (size <= 0) return {};
-  Surface surface(size, size);
-  if (!surface.ok()) return {};
-  cairo_t* cr = surface.cr;
-  const double s = size, c = s / 2;
-  cairo_set_source_rgba(cr, 1, 1, 1, 1);
-  switch (shape) {
-    case Shape::sparkle:
-      glow(cr, c, c, 0.45);
-      cairo_set_source_rgba(cr, 1, 1, 1, 1);
-      starPath(cr, c, c, 4, c * 0.98, c * 0.16);
-      cairo_fill(cr);
-      break;
-    case Shape::bubble: {
-      cairo_pattern_t* g = cairo_pattern_create_radial(c, c, c * 0.55, c, c, c * 0.95);
-      cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.15);
-      cairo_pattern_add_color_stop_rgba(g, 0.8, 1, 1, 1, 0.65);
-      cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.9);
-      cairo_set_source(cr, g);
-      cairo_arc(cr, c, c, c * 0.95, 0, 2 * M_PI);
-      cairo_fill(cr);
-      cairo_pattern_destroy(g);
-      cairo_set_source_rgba(cr, 1, 1, 1, 0.95);
-      cairo_arc(cr, c * 0.68, c * 0.62, c * 0.16, 0, 2 * M_PI);
-      cairo_fill(cr);
-      break;
-    }
-    case Shape::drop:
-      cairo_move_to(cr, c, s * 0.04);
-      cairo_curve_to(cr, c + s * 0.1, s * 0.3, c + s * 0.34, s * 0.5, c + s * 0.34, s * 0.66);
-      cairo_arc(cr, c, s * 0.66, s * 0.34, 0, M_PI);
-      cairo_curve_to(cr, c - s * 0.34, s * 0.5, c - s * 0.1, s * 0.3, c, s * 0.04);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-      break;
-    case Shape::star:
-      starPath(cr, c, c * 1.06, 5, c * 0.96, c * 0.42);
-      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      cairo_set_line_width(cr, s * 0.04);
-      cairo_fill_preserve(cr);
-      cairo_stroke(cr);
-      break;
-    case Shape::heart:
-      cairo_move_to(cr, c, s * 0.9);
-      cairo_curve_to(cr, s * 0.1, s * 0.58, s * 0.02, s * 0.36, s * 0.14, s * 0.2);
-      cairo_curve_to(cr, s * 0.28, s * 0.04, s * 0.46, s * 0.1, c, s * 0.28);
-      cairo_curve_to(cr, s * 0.54, s * 0.1, s * 0.72, s * 0.04, s * 0.86, s * 0.2);
-      cairo_curve_to(cr, s * 0.98, s * 0.36, s * 0.9, s * 0.58, c, s * 0.9);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-      break;
-    case Shape::disc:
-      cairo_arc(cr, c, c, c, 0, 2 * M_PI);
-      cairo_fill(cr);
-      break;
-  }
-  return surface.pixels();
+  SvgPicture picture;
+  std::string error;
+  if (!picture.load(shapeSvg(shape), error)) return {};
+  return picture.render(size, size, error);
 }
 
 }  // namespace salon::desktop

@@ -1,17 +1,14 @@
 #pragma once
-// The UI canvases on top of the world: images (with their fill), buttons dimmed when
-// not interactable, texts, and particle systems that sit under a canvas.
-#include <vector>
+// The desktop's painting of what shows over the world (overlay.h): the UI canvases and
+// the test ads, with the painter, the sprite cache and the text cache.
+#include <span>
 
 #include "app/desktop/geometry.h"
+#include "app/desktop/overlay.h"
 
 namespace engine {
 class Engine;
-class Object;
-class Canvas;
-class Image;
-class Text;
-}  // namespace engine
+}
 
 namespace salon::desktop {
 
@@ -20,9 +17,8 @@ class SpriteCache;
 class TextCache;
 class ParticleLayer;
 
-// Colour factor of a button's picture while it is not interactable.
-constexpr float kDimmedRgb = 0.72f;
-constexpr float kDimmedAlpha = 0.55f;
+// Paints overlay items, back to front.
+void paintOverlay(Painter& painter, SpriteCache& cache, TextCache& texts, std::span<const OverlayItem> items);
 
 class UiDrawer {
  public:
@@ -30,19 +26,14 @@ class UiDrawer {
       : painter_(painter), cache_(cache), texts_(texts), particles_(particles) {}
 
   void draw(engine::Engine& engine, glm::vec2 viewSize);
-  int elements() const { return elements_; }
+  int elements() const { return list_.elements(); }
 
  private:
-  void drawTree(engine::Object& o, const Projection& proj, bool root);
-  void drawImage(const engine::Image& img, const Projection& proj);
-  void drawText(const engine::Text& text, const Projection& proj);
-
   Painter& painter_;
   SpriteCache& cache_;
   TextCache& texts_;
   const ParticleLayer& particles_;
-  std::vector<engine::Canvas*> canvases_;
-  int elements_ = 0;
+  UiList list_;
 };
 
 }  // namespace salon::desktop

@@ -14,6 +14,7 @@
 
 #include "app/desktop/frame_clock.h"
 #include "app/desktop/geometry.h"
+#include "app/desktop/particles.h"
 #include "app/runner/options.h"
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
@@ -49,6 +50,8 @@ class WebGame {
  public:
   explicit WebGame(const salon::app::Options& options) : session_(options), clock_(options.dt, kMaxFrameSeconds) {
     session_.engine().links().setOpener([](const std::string& url) { openLinkInPage(url.c_str()); });
+    // The particles move with the game's frames, the script's as the player's.
+    session_.afterFrame = [this](engine::Engine& e) { particles_.step(e.world(), static_cast<float>(e.dt())); };
     if (options.script.empty()) {
       playerViewsAds();
       return;
@@ -56,7 +59,7 @@ class WebGame {
     script_ = std::make_unique<salon::app::ScriptPlayer>(session_);
     script_->loadScript(options.script);
     script_->screenshot = [this](const std::string& name) {
-      drawer_.draw(session_.engine(), view_);
+      drawer_.draw(session_.engine(), particles_, view_);
       holding_ = true;
       shotAsked(name.c_str());
       return std::string();
@@ -164,7 +167,7 @@ class WebGame {
 
   // The frame drawn, and the page told of a new scene.
   void shown() {
-    drawer_.draw(session_.engine(), view_);
+    drawer_.draw(session_.engine(), particles_, view_);
     const std::string& scene = session_.engine().sceneName();
     if (scene != sceneShown_) showScene((sceneShown_ = scene).c_str());
   }
@@ -172,6 +175,7 @@ class WebGame {
   salon::app::Session session_;
   std::unique_ptr<salon::app::ScriptPlayer> script_;  // --script (the page's tests), until it ends
   salon::desktop::FrameClock clock_;
+  salon::desktop::ParticleLayer particles_;
   salon::web::WebDrawer drawer_;
   ViewRect view_;
   float pixelRatio_ = 1;

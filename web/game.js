@@ -25,11 +25,12 @@
     Module._web_pointer(game, e.clientX - r.left, e.clientY - r.top, held ? 1 : 0);
   }
 
-  // On the first touch, full screen where the browser allows it (not when installed:
-  // the manifest asks for full screen there).
+  // On the first touch, sound, and full screen where the browser allows it (not when
+  // installed: the manifest asks for full screen there).
   function firstGesture(e) {
     if (firstGestureDone) return;
     firstGestureDone = true;
+    window.salonSound.touch();
     const installed = window.matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
     const root = document.documentElement;
     if (e.pointerType === 'touch' && !installed && root.requestFullscreen)
@@ -67,11 +68,13 @@
     document.addEventListener(type, (e) => e.preventDefault());
   document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
 
-  // A hidden page (another app, a locked screen) plays no time, nor does the game while the
-  // turn picture covers it.
+  // A hidden page (another app, a locked screen) plays no time and no sound, nor does the
+  // game while the turn picture covers it.
   const portrait = window.matchMedia('(orientation: portrait)');
   function showing() {
-    if (game) Module._web_visibility(game, document.hidden || portrait.matches ? 0 : 1);
+    const away = document.hidden || portrait.matches;
+    window.salonSound.setHidden(away);
+    if (game) Module._web_visibility(game, away ? 0 : 1);
   }
   document.addEventListener('visibilitychange', showing);
   portrait.addEventListener('change', showing);
@@ -88,6 +91,7 @@
   window.Module = {
     canvas,
     salonDraw: window.salonDraw,
+    salonSound: window.salonSound,
     setStatus,
     arguments: [],
     preRun: [],

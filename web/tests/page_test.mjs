@@ -1,9 +1,9 @@
 // The browser build in a real browser: headless Chromium (Debian's) on the local server,
 // as a touch-screen phone in landscape.
-//   node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON]
+//   node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON] [--only WORDS]
 // With --desktop, a picture of each scene is compared with the desktop front end's of the
 // same moment (the same script). Prints one line per check and where the screenshots went;
-// exits 1 if a check failed.
+// exits 1 if a check failed. --only runs just the checks whose name holds WORDS.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -11,16 +11,16 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 
-const options = { shots: null, desktop: null };
+const options = { shots: null, desktop: null, only: null };
 const positional = [];
 for (let i = 2; i < process.argv.length; i++) {
   const a = process.argv[i];
-  if (a === '--shots' || a === '--desktop') options[a.slice(2)] = process.argv[++i];
+  if (a === '--shots' || a === '--desktop' || a === '--only') options[a.slice(2)] = process.argv[++i];
   else positional.push(a);
 }
 const [siteDir] = positional;
 if (!siteDir || positional.length > 1 || !fs.existsSync(path.join(siteDir, 'index.html'))) {
-  console.error('usage: node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON]');
+  console.error('usage: node web/tests/page_test.mjs SITE_DIR [--shots DIR] [--desktop NAIL_SALON] [--only WORDS]');
   process.exit(2);
 }
 const shots = path.resolve(options.shots ?? path.join(siteDir, '..', 'web-shots'));
@@ -64,6 +64,11 @@ async function waitForScene(name, timeout = 15000) {
   }
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The page as another app or a locked screen leaves it, and as it comes back.
+const setHidden = (hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
 async function touch(type, points) {
   await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map((p, id) => ({ ...p, id: p.id ?? id })) });
 }
@@ -79,6 +84,7 @@ async function load() {
 
 let failed = 0;
 async function check(name, body) {
+  if (options.only && !name.includes(options.only)) return;
   current = name;
   const before = problems.length;
   try {
@@ -109,10 +115,6 @@ await check('a hidden page plays no time', async () => {
   await load();
   const hideMs = 3000;
   const t0 = Date.now();
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
   await setHidden(true);
   await sleep(hideMs);
   await setHidden(false);
@@ -120,6 +122,40 @@ await check('a hidden page plays no time', async () => {
   // The loading pass lasts 5 s of game time: the time away must come on top of it.
   const took = Date.now() - t0;
   expect(took >= 5000 + hideMs - 300, `the title came ${took} ms after start with ${hideMs} ms hidden`);
+});
+
+const soundState = () => page.evaluate(() => window.salonSound.state());
+async function waitForSound(what, test, timeout = 5000) {
+  try {
+    await page.waitForFunction(test, null, { timeout });
+  } catch {
+    throw new Error(`${what} within ${timeout} ms: ${JSON.stringify(await soundState())}`);
+  }
+}
+
+await check('sound starts at the first touch, the music goes on across scenes, a hidden page holds it', async () => {
+  await load();
+  await waitForScene('mainScene');
+  const before = await soundState();
+  expect(!before.touched && before.playing.every((p) => p.loop), `sound before a touch: ${JSON.stringify(before)}`);
+  await tap(worldToPage(-6.5, -4.2));  // on nothing
+  await waitForSound('no music after a touch', () => {
+    const s = window.salonSound.state();
+    return s.context === 'running' && s.playing.some((p) => p.loop);
+  });
+  const music = (await soundState()).playing.find((p) => p.loop);
+  await sleep(2200);  // the title's buttons come in
+  await tap(worldToPage(0, -1.35));  // play: the loading pass, then the hand selection
+  await waitForScene('selectionScene', 15000);
+  const after = await soundState();
+  const loops = after.playing.filter((p) => p.loop);
+  expect(loops.length === 1 && loops[0].source === music.source,
+    `the music ${JSON.stringify(music)} became ${JSON.stringify(loops)}`);
+  await setHidden(true);
+  await waitForSound('sound still running while hidden', () => window.salonSound.state().context === 'suspended');
+  await setHidden(false);
+  await waitForSound('no sound back when shown', () => window.salonSound.state().context === 'running');
+  console.log(`      (${after.decoded} sound files decoded, the music ${music.path.split('/').pop()})`);
 });
 
 await check('touch: the first finger is the pointer and a second one is ignored until it lifts', async () => {

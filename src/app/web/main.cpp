@@ -19,6 +19,7 @@
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "app/web/web_draw.h"
+#include "app/web/web_sound.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/camera.h"
@@ -50,8 +51,11 @@ class WebGame {
  public:
   explicit WebGame(const salon::app::Options& options) : session_(options), clock_(options.dt, kMaxFrameSeconds) {
     session_.engine().links().setOpener([](const std::string& url) { openLinkInPage(url.c_str()); });
-    // The particles move with the game's frames, the script's as the player's.
-    session_.afterFrame = [this](engine::Engine& e) { particles_.step(e.world(), static_cast<float>(e.dt())); };
+    // The particles and the sound follow the game's frames, the script's as the player's.
+    session_.afterFrame = [this](engine::Engine& e) {
+      particles_.step(e.world(), static_cast<float>(e.dt()));
+      sound_.update(e.world(), e.assets());
+    };
     if (options.script.empty()) {
       playerViewsAds();
       return;
@@ -176,6 +180,7 @@ class WebGame {
   std::unique_ptr<salon::app::ScriptPlayer> script_;  // --script (the page's tests), until it ends
   salon::desktop::FrameClock clock_;
   salon::desktop::ParticleLayer particles_;
+  salon::web::WebSound sound_;
   salon::web::WebDrawer drawer_;
   ViewRect view_;
   float pixelRatio_ = 1;

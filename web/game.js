@@ -98,6 +98,9 @@
     salonPage: {
       started(handle) {
         game = handle;
+        // ?script=FILE&touch: the script's pointer comes from real touches, each asked for
+        // as the canvas's data-touch (the page's tests play a visit so).
+        if (scriptUrl && new URLSearchParams(location.search).has('touch')) Module._web_script_by_touch(game);
         fill.style.width = '100%';
         loading.classList.add('done');
         showing();

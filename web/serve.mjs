@@ -17,6 +17,8 @@ const types = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.wav': 'audio/wav',
+  '.ogg': 'audio/ogg',
+  '.otf': 'font/otf',
 };
 
 // The file a request names, always inside `root`; null for anything else.

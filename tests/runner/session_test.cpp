@@ -337,6 +337,36 @@ TEST_F(SessionTest, RunsFrameByFrameForAWindow) {
   EXPECT_EQ(r.frames, 3);
 }
 
+TEST_F(SessionTest, APointerHandedElsewhereHoldsItsFrameUntilItArrives) {
+  Session s(options());
+  Result r;
+  watch(s, r);
+  ScriptPlayer p(s);
+  std::vector<std::pair<glm::vec2, bool>> wanted;
+  p.pointerWanted = [&](glm::vec2 screen, bool held) { wanted.emplace_back(screen, held); };
+  ASSERT_TRUE(p.setScript("press Pad\nexpect Probe.count 0\n"));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(p.step());
+  ASSERT_EQ(wanted.size(), 1u);
+  EXPECT_TRUE(wanted[0].second);
+  EXPECT_EQ(r.frames, 0) << "no frame before the pointer is there";
+  // It comes its own way (a touch), where the press aims.
+  s.engine().setPointer({wanted[0].first, true});
+  p.pointerArrived();
+  EXPECT_TRUE(p.step());
+  EXPECT_EQ(r.frames, 1);
+  EXPECT_TRUE(r.printed("[t=0.017] info: press Pad"));
+  EXPECT_TRUE(p.step());  // the release is asked for, and waits in turn
+  ASSERT_EQ(wanted.size(), 2u);
+  EXPECT_FALSE(wanted[1].second);
+  EXPECT_EQ(r.frames, 1);
+  s.engine().setPointer({wanted[1].first, false});
+  p.pointerArrived();
+  while (p.step()) {
+  }
+  EXPECT_EQ(p.outcome().status, ScriptStatus::Passed) << p.outcome().message;
+  EXPECT_TRUE(r.printed("[t=0.033] info: release Pad"));
+}
+
 TEST_F(SessionTest, TheStartSceneComesFromTheScriptThenTheOptions) {
   Result r = run("start bare\nexpect scene bare\nexpect count name:Pad 0\n");
   EXPECT_EQ(r.outcome.status, ScriptStatus::Passed) << r.outcome.message;

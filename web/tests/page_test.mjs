@@ -4,7 +4,7 @@
 // With --desktop, a picture of each scene is compared with the desktop front end's of the
 // same moment (the same script). Prints one line per check and where the screenshots went;
 // exits 1 if a check failed. --only runs just the checks whose name holds WORDS.
-import { spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -39,8 +39,9 @@ function worldToPage(x, y, viewport = phone) {
 }
 
 const here = path.dirname(new URL(import.meta.url).pathname);
-// The scenario scripts of these tests, beside the site (never part of it).
-const server = await serve(siteDir, 0, { mounts: { '/test-scripts/': path.join(here, 'scripts') } });
+// The scenario scripts of these tests, and those they make, beside the site (never part of it).
+const generated = fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-scripts-'));
+const server = await serve(siteDir, 0, { mounts: { '/test-scripts/': path.join(here, 'scripts'), '/generated-scripts/': generated } });
 const site = `http://127.0.0.1:${server.address().port}/`;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-'));
 const context = await chromium.launchPersistentContext(profile, {
@@ -324,54 +325,149 @@ async function differing(p, fileA, fileB, diffFile, tolerance = kChannelToleranc
 // lie along the outlines of its pictures and letters.
 const kChannelTolerance = 24;
 const kMostDiffering = 0.06;
+// What the page asks for next, as the canvas's data says it: a picture taken (shot), the
+// script's outcome, or a touch other than the one last made (watched as it changes, not
+// polled: a visit asks for thousands of touches).
+function nextAsk(p, lastTouch, timeout = 120000) {
+  return p.evaluate(([lastTouch, timeout]) => new Promise((resolve, reject) => {
+    const canvas = document.getElementById('canvas');
+    const asked = () => {
+      const d = canvas.dataset;
+      return d.shot || d.script || (d.touch && d.touch !== lastTouch) ? { shot: d.shot, script: d.script, touch: d.touch } : null;
+    };
+    const now = asked();
+    if (now) return resolve(now);
+    const watch = new MutationObserver(() => {
+      const a = asked();
+      if (!a) return;
+      watch.disconnect();
+      clearTimeout(timer);
+      resolve(a);
+    });
+    const timer = setTimeout(() => { watch.disconnect(); reject(new Error('nothing asked')); }, timeout);
+    watch.observe(canvas, { attributes: true });
+  }), [lastTouch, timeout]);
+}
+
+// A script played on the desktop and in a page of the desktop's size (one pixel per CSS
+// pixel; with `touch`, its pointer comes from real touches the page asks for), each taking
+// a picture at each `screenshot` line; the pictures are compared in `folder`.
+async function comparedWithDesktop(folder, script, address, { touch = false } = {}) {
+  const deskDir = path.join(shots, folder, 'desktop'), pageDir = path.join(shots, folder, 'browser');
+  const diffDir = path.join(shots, folder, 'diff');
+  for (const d of [deskDir, pageDir, diffDir]) fs.mkdirSync(d, { recursive: true });
+  // The desktop plays while the page does.
+  const desktopRun = new Promise((resolve) => {
+    const child = spawn(path.resolve(options.desktop), ['--script', script, '--store', ':memory:'],
+      { cwd: deskDir, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, timeout: 600000 });
+    const out = [], err = [];
+    child.stdout.on('data', (d) => out.push(d));
+    child.stderr.on('data', (d) => err.push(d));
+    child.on('error', (e) => resolve({ status: null, error: e, stdout: '', stderr: '' }));
+    child.on('close', (status) => resolve({ status, stdout: Buffer.concat(out).toString(), stderr: Buffer.concat(err).toString() }));
+  });
+  const big = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-')), {
+    executablePath: chromiumPath, headless: true, args, viewport: { width: 1200, height: 800 }, deviceScaleFactor: 1,
+    hasTouch: touch,
+  });
+  try {
+    const p = big.pages()[0] ?? (await big.newPage());
+    p.on('pageerror', (e) => problems.push(`${current}: page error: ${e.message}`));
+    const said = [];  // every line of the page, to compare with the desktop's and say where it stopped
+    p.on('console', (m) => {
+      if (m.type() === 'error') problems.push(`${current}: console error: ${m.text()}`);
+      said.push(m.text());
+    });
+    const touches = touch ? await big.newCDPSession(p) : null;
+    let down = false, touched = 0, lastTouch = '';
+    await p.goto(`${site}?script=${address}${touch ? '&touch' : ''}`);
+    const names = [];
+    for (;;) {
+      const state = await nextAsk(p, lastTouch).catch(async () => {
+        const d = await p.evaluate(() => ({ ...document.getElementById('canvas').dataset }));
+        throw new Error(`the page stopped (${JSON.stringify(d)}) after ${names.length} pictures; it said:\n${said.slice(-8).join('\n')}`);
+      });
+      if (state.touch) {
+        // "n:x,y,held": a finger down, moved, or lifted there.
+        const [x, y, held] = state.touch.split(':')[1].split(',').map(Number);
+        const type = !held ? 'touchEnd' : down ? 'touchMove' : 'touchStart';
+        await touches.send('Input.dispatchTouchEvent', { type, touchPoints: held ? [{ x, y, id: 1 }] : [] });
+        down = held === 1;
+        touched++;
+        lastTouch = state.touch;
+        continue;
+      }
+      if (!state.shot) {
+        expect(state.script === 'passed', 'the script failed in the page');
+        break;
+      }
+      await p.screenshot({ path: path.join(pageDir, state.shot) });
+      names.push(state.shot);
+      await p.evaluate(() => window.salonResume());
+    }
+    const desk = await desktopRun;
+    expect(desk.status === 0, `the desktop run failed (${desk.status ?? desk.error}): ${desk.stdout.split('\n').slice(-3).join('\n')}${desk.stderr}`);
+    // The game's lines, as the desktop printed them: the same game, frame by frame.
+    const gameLines = (lines) => lines.filter((l) => /^\[t=/.test(l));
+    const [deskLines, pageLines] = [gameLines(desk.stdout.split('\n')), gameLines(said)];
+    fs.writeFileSync(path.join(deskDir, 'log.txt'), deskLines.join('\n') + '\n');
+    fs.writeFileSync(path.join(pageDir, 'log.txt'), pageLines.join('\n') + '\n');
+    const first = deskLines.findIndex((l, i) => l !== pageLines[i]);
+    if (first >= 0 || deskLines.length !== pageLines.length) {
+      const at = first >= 0 ? first : Math.min(deskLines.length, pageLines.length);
+      problems.push(`${current}: the page's line ${at + 1} differs from the desktop's: ` +
+        `${JSON.stringify(pageLines[at])} vs ${JSON.stringify(deskLines[at])}`);
+    }
+    const report = [];
+    for (const name of names) {
+      const fraction = await differing(p, path.join(deskDir, name), path.join(pageDir, name), path.join(diffDir, name));
+      report.push(`${name} ${(100 * fraction).toFixed(1)} %`);
+      if (fraction > kMostDiffering) problems.push(`${current}: ${name}: ${(100 * fraction).toFixed(1)} % of pixels differ`);
+    }
+    console.log(`      (pixels differing from the desktop's: ${report.join(', ')})`);
+    if (touch) console.log(`      (${touched} touches)`);
+    const asked = fs.readFileSync(script, 'utf8').split('\n').filter((l) => /^screenshot /.test(l)).length;
+    expect(names.length === asked, `${names.length} of the script's ${asked} pictures taken in the page`);
+  } finally {
+    await big.close();
+  }
+}
+
+// The shipped visit (tests/scenarios/visit_full.txt) with a picture before each of these
+// lines (the first holding the words, after the one before) and at its end.
+const visitShots = [
+  ['press playBtn', 'title.png'], ['press next', 'selection.png'],
+  ['# Step 4, the shiner', 'washing-first-half.png'], ['# Step 7, the shower', 'washing-second-half.png'],
+  ['nail 1: every stage', 'decoration.png'], ['the background button', 'nail-1.png'],
+  ['the photo', 'five-nails.png'], ['home, keeping the decorated hand', 'photo.png'],
+];
+function visitWithShots(text) {
+  const lines = text.split('\n');
+  let at = 0;
+  for (const [words, name] of visitShots) {
+    while (at < lines.length && !lines[at].includes(words)) at++;
+    if (at === lines.length) throw new Error(`no line with "${words}" in the visit`);
+    lines.splice(at, 0, `screenshot ${name}`);
+    at += 2;
+  }
+  return lines.join('\n') + '\nscreenshot title-again.png\n';
+}
+
 if (options.desktop) {
   await check('each scene looks as on the desktop at the same moment of the same script', async () => {
-    const script = path.join(here, 'scripts', 'scenes.txt');
-    const deskDir = path.join(shots, 'desktop'), pageDir = path.join(shots, 'browser'), diffDir = path.join(shots, 'diff');
-    for (const d of [deskDir, pageDir, diffDir]) fs.mkdirSync(d, { recursive: true });
-    const desk = spawnSync(path.resolve(options.desktop), ['--script', script, '--store', ':memory:'],
-      { cwd: deskDir, env: { ...process.env, SDL_AUDIODRIVER: 'dummy' }, encoding: 'utf8', timeout: 300000 });
-    expect(desk.status === 0, `the desktop run failed (${desk.status ?? desk.error}): ${desk.stderr}`);
-    // A window of the desktop's size, at one pixel per CSS pixel.
-    const big = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-chromium-')), {
-      executablePath: chromiumPath, headless: true, args, viewport: { width: 1200, height: 800 }, deviceScaleFactor: 1,
-    });
-    try {
-      const p = big.pages()[0] ?? (await big.newPage());
-      p.on('pageerror', (e) => problems.push(`${current}: page error: ${e.message}`));
-      await p.goto(`${site}?script=test-scripts/scenes.txt`);
-      const names = [];
-      for (;;) {
-        const state = await p.waitForFunction(() => {
-          const d = document.getElementById('canvas').dataset;
-          return d.shot || d.script ? { shot: d.shot, script: d.script } : null;
-        }, null, { timeout: 120000 }).then((h) => h.jsonValue());
-        if (!state.shot) {
-          expect(state.script === 'passed', 'the script failed in the page');
-          break;
-        }
-        await p.screenshot({ path: path.join(pageDir, state.shot) });
-        names.push(state.shot);
-        await p.evaluate(() => window.salonResume());
-      }
-      const report = [];
-      for (const name of names) {
-        const fraction = await differing(p, path.join(deskDir, name), path.join(pageDir, name), path.join(diffDir, name));
-        report.push(`${name} ${(100 * fraction).toFixed(1)} %`);
-        if (fraction > kMostDiffering) problems.push(`${current}: ${name}: ${(100 * fraction).toFixed(1)} % of pixels differ`);
-      }
-      console.log(`      (pixels differing from the desktop's: ${report.join(', ')})`);
-      const asked = fs.readFileSync(script, 'utf8').split('\n').filter((l) => /^screenshot /.test(l)).length;
-      expect(names.length === asked, `${names.length} of the script's ${asked} pictures taken in the page`);
-    } finally {
-      await big.close();
-    }
+    await comparedWithDesktop('scenes', path.join(here, 'scripts', 'scenes.txt'), 'test-scripts/scenes.txt');
+  });
+  await check('a whole visit played by touches only looks as on the desktop at each scene', async () => {
+    const visit = path.join(generated, 'visit.txt');
+    fs.writeFileSync(visit, visitWithShots(fs.readFileSync(path.join(here, '..', '..', 'tests', 'scenarios', 'visit_full.txt'), 'utf8')));
+    await comparedWithDesktop('visit', visit, 'generated-scripts/visit.txt', { touch: true });
   });
 }
 
 await context.close();
 server.close();
 fs.rmSync(profile, { recursive: true, force: true });
+fs.rmSync(generated, { recursive: true, force: true });
 console.log(`screenshots: ${shots}`);
 if (failed) console.log(`${failed} browser check(s) failed`);
 process.exit(failed ? 1 : 0);

@@ -380,7 +380,12 @@ bool ScriptPlayer::open() {
 void ScriptPlayer::setPointer(glm::vec2 screen, bool held) {
   pointer_ = screen;
   held_ = held;
-  engine().setPointer({screen, held});
+  if (!pointerWanted) {
+    engine().setPointer({screen, held});
+    return;
+  }
+  pointerAwaited_ = true;
+  pointerWanted(screen, held);
 }
 
 bool ScriptPlayer::step() {
@@ -589,10 +594,12 @@ ScriptPlayer::Task ScriptPlayer::runCommands() {
           co_return;
         }
         setPointer(at, true);
+        while (pointerAwaited_) co_yield 0;  // no frame until it is there
         session_.frame(dt_);
         co_yield 0;
         if (c.verb == Verb::Press) {
           setPointer(at, false);
+          while (pointerAwaited_) co_yield 0;  // no frame until it is there
           session_.frame(dt_);
           co_yield 0;
         }
@@ -623,6 +630,7 @@ ScriptPlayer::Task ScriptPlayer::runCommands() {
         for (long long i = 1; i <= steps; ++i) {
           const float k = static_cast<float>(static_cast<double>(i) / static_cast<double>(steps));
           setPointer(from + (to - from) * k, held_);
+          while (pointerAwaited_) co_yield 0;  // no frame until it is there
           session_.frame(dt_);
           co_yield 0;
         }
@@ -634,6 +642,7 @@ ScriptPlayer::Task ScriptPlayer::runCommands() {
           co_return;
         }
         setPointer(pointer_, false);
+        while (pointerAwaited_) co_yield 0;  // no frame until it is there
         session_.frame(dt_);
         co_yield 0;
         break;

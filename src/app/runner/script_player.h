@@ -55,8 +55,9 @@ class ScriptPlayer {
   // when needed.
   bool open();
 
-  // Runs script lines up to and including the next frame; false once the script has
-  // ended (see outcome()). With no script, false at once.
+  // Runs script lines up to and including the next frame (none while a pointer handed to
+  // pointerWanted has not arrived); false once the script has ended (see outcome()). With
+  // no script, false at once.
   bool step();
 
   // The whole script. Returns the exit code; the outcome's message is for the caller to print.
@@ -69,6 +70,12 @@ class ScriptPlayer {
 
   // The `screenshot FILE` line; returns what went wrong, empty on success. Unset: not supported.
   std::function<std::string(const std::string& file)> screenshot;
+
+  // Set: the script's pointer is not put on the engine but handed to this (a page played
+  // by real touches puts it there itself), and the frame that is to see it waits until
+  // pointerArrived().
+  std::function<void(glm::vec2 screen, bool held)> pointerWanted;
+  void pointerArrived() { pointerAwaited_ = false; }
 
   // The pointer as the script last set it, in screen pixels.
   glm::vec2 pointerScreen() const { return pointer_; }
@@ -120,6 +127,7 @@ class ScriptPlayer {
   double dt_;
   glm::vec2 pointer_{0};
   bool held_ = false;
+  bool pointerAwaited_ = false;  // handed to pointerWanted, not arrived yet
   ScriptOutcome outcome_;
   size_t logCursor_ = 0;  // expect log searches the session's log lines from here
   size_t adCursor_ = 0;   // expect ads searches its ad trace lines from here

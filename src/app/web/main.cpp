@@ -32,6 +32,8 @@ using salon::desktop::ViewRect;
 
 constexpr double kMaxFrameSeconds = 0.25;  // as on the desktop: a stall is not a leap
 constexpr size_t kMaxPointerQueue = 256;   // a flood of taps: catch up rather than fall behind
+constexpr int kScriptFramesPerPaint = 8;
+constexpr float kTouchSlack = 1.5f;        // view pixels between a touch asked for and the one that came
 const char* const kCanvas = "#canvas";
 
 // Hands a link to the page, which opens it in a new tab if the player has just pressed.
@@ -44,6 +46,12 @@ EM_JS(void, shotAsked, (const char* name), { Module.salonPage.shotAsked(UTF8ToSt
 EM_JS(void, scriptEnded, (int passed, const char* message), {
   Module.salonPage.scriptEnded(passed !== 0, UTF8ToString(message));
 });
+// A script played by touches: the touch it waits for, at CSS pixels of the canvas, as the
+// canvas's data-touch ("number:x,y,held"; number counts the asks), cleared once it came.
+EM_JS(void, touchAsked, (int number, float x, float y, int held), {
+  Module.canvas.dataset.touch = number + ':' + x + ',' + y + ',' + held;
+});
+EM_JS(void, touchCame, (), { delete Module.canvas.dataset.touch; });
 // The scene on show, as the canvas's data-scene (for the page's tests and styles).
 EM_JS(void, showScene, (const char* name), { Module.canvas.dataset.scene = UTF8ToString(name); });
 
@@ -81,13 +89,13 @@ class WebGame {
     return true;
   }
 
-  // One animation frame of the page: a frame of the script while there is one (its own
-  // frame duration and pointer), then of the player.
+  // One animation frame of the page: a few frames of the script while there is one (its
+  // own frame duration and pointer; a test need not wait for it in real time), then one of
+  // the player.
   void frame() {
     layout();
     if (script_) {
-      if (holding_) return;  // the page is taking the picture the script asked for
-      if (!script_->step()) endScript();
+      playScript();
       if (!holding_) shown();
       return;
     }
@@ -106,10 +114,14 @@ class WebGame {
 
   // The pointer in CSS pixels from the canvas's top left. A press and a release each get a
   // frame of their own, so a tap quicker than a frame still reaches the game. While a
-  // script plays, the pointer is the script's.
+  // script plays, the pointer is the script's (by touch, the touches it asks for).
   void pointer(float x, float y, bool held) {
-    if (script_) return;
     const engine::PointerInput input{salon::desktop::windowToView({x, y}, view_, pixelRatio_), held};
+    if (script_) {
+      if (touchWanted_ && touchWanted_->held == held && glm::distance(touchWanted_->screen, input.screen) <= kTouchSlack)
+        touchArrived(input);
+      return;
+    }
     const bool edge = held != (pointerQueue_.empty() ? pointer_ : pointerQueue_.back().input).held;
     if (!edge && pointerQueue_.empty())
       pointer_ = input;  // a move: the next frame sees where it ended
@@ -125,6 +137,22 @@ class WebGame {
 
   // The page has the picture a `screenshot` line asked for: the script goes on.
   void resume() { holding_ = false; }
+
+  // The script's pointer comes by touch from now on: the page is asked for each touch,
+  // and the script's frames wait for it.
+  void scriptByTouch() {
+    if (!script_) return;
+    touchPointer_ = {session_.restingPointer(), false};
+    script_->pointerWanted = [this](glm::vec2 screen, bool held) {
+      if (touchPointer_.held == held && glm::distance(touchPointer_.screen, screen) < 0.01f) {  // no touch moves nowhere
+        script_->pointerArrived();
+        return;
+      }
+      touchWanted_ = engine::PointerInput{screen, held};
+      const glm::vec2 css = (screen + glm::vec2(view_.x, view_.y)) / pixelRatio_;
+      touchAsked(++touchAsks_, css.x, css.y, held ? 1 : 0);
+    };
+  }
 
   // A hidden page plays no time: the first frame back is a nominal one, not the time away.
   void visibility(bool visible) {
@@ -169,6 +197,23 @@ class WebGame {
     script_.reset();
   }
 
+  // A few frames of the script, until it holds for a picture or a touch. It ends once the
+  // picture of its last line is taken: the player's frames would draw over it.
+  void playScript() {
+    for (int i = 0; i < kScriptFramesPerPaint && script_ && !scriptOver_ && !holding_ && !touchWanted_; ++i)
+      scriptOver_ = !script_->step();
+    if (script_ && scriptOver_ && !holding_) endScript();
+  }
+
+  // The script goes on at once, not at the next animation frame: a drag is a touch a frame.
+  void touchArrived(const engine::PointerInput& input) {
+    session_.engine().setPointer(touchPointer_ = input);
+    touchWanted_.reset();
+    script_->pointerArrived();
+    touchCame();
+    playScript();
+  }
+
   // The frame drawn, and the page told of a new scene.
   void shown() {
     drawer_.draw(session_.engine(), particles_, view_);
@@ -185,11 +230,15 @@ class WebGame {
   ViewRect view_;
   float pixelRatio_ = 1;
   bool holding_ = false;                  // a screenshot is being taken
+  bool scriptOver_ = false;               // its last line has run
   bool visible_ = true;
   bool cursorShown_ = true;
   std::string sceneShown_;
   engine::PointerInput pointer_;
   std::deque<QueuedPointer> pointerQueue_;
+  std::optional<engine::PointerInput> touchWanted_;  // a script played by touch waits for it
+  engine::PointerInput touchPointer_;  // the last that came
+  int touchAsks_ = 0;
 };
 
 void frame(void* game) { static_cast<WebGame*>(game)->frame(); }
@@ -201,6 +250,7 @@ EMSCRIPTEN_KEEPALIVE void web_pointer(void* game, float x, float y, int held) {
   static_cast<WebGame*>(game)->pointer(x, y, held != 0);
 }
 EMSCRIPTEN_KEEPALIVE void web_resume(void* game) { static_cast<WebGame*>(game)->resume(); }
+EMSCRIPTEN_KEEPALIVE void web_script_by_touch(void* game) { static_cast<WebGame*>(game)->scriptByTouch(); }
 EMSCRIPTEN_KEEPALIVE void web_visibility(void* game, int visible) {
   static_cast<WebGame*>(game)->visibility(visible != 0);
 }

@@ -24,9 +24,16 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   the x1 stroke of the same minutes, the whole visit played unpaced in the window
   (nail-salon --autoplay --bench-frames: mean, 95th and 99th percentile, worst frame, the
   five slowest named under the table; on all cores and on two), and the game's memory
-  above an empty window with the same renderer (bench/empty_window) run beside it.
+  above an empty window with the same renderer (bench/empty_window) run beside it; and the
+  frame time while rinsing in the washing scene.
+- The browser page (with --site, a built site: ./salon bench builds build/web), in headless
+  Chromium at 1200x800 (bench/page_bench.mjs): what a first visit transfers (every file
+  of the site, and gzip-compressed), navigation to the title's first frame drawn, the frame
+  time while painting and while rinsing (played by touch), and the page's JS heap and wasm
+  memory.
 """
 import argparse
+import gzip
 import json
 import os
 import pathlib
@@ -50,6 +57,10 @@ VISIT_P99_MS_GOAL = 16.7      # the whole visit in the window: a frame in a hund
 VISIT_WORST_MS_GOAL = 33
 VISIT_OWN_MB_GOAL = 40        # the game's memory above an empty window with the same renderer
 SOAK_GROWTH_MB_GOAL = 2       # resident memory after the first visit of the headless soak, at most
+PAGE_TRANSFER_MB_GOAL = 3     # a first visit, gzip-compressed
+PAGE_TITLE_MS_GOAL = 1500     # navigation to the title's first drawn frame, headless Chromium
+PAGE_FRAME_MS_GOAL = 8        # painting and rinsing at 1200x800
+PAGE_MB_GOAL = 64             # JS heap and wasm memory
 
 
 def log(*a):
@@ -289,6 +300,14 @@ def paint_script(fifth="fresh"):
     return v.text()
 
 
+def rinse_script():
+    """The shipped visit up to the shower's first stroke: the finger down on it, rinsing."""
+    lines = VISIT.read_text().splitlines()
+    shower = next(i for i, l in enumerate(lines) if l.startswith("down shower"))
+    first_move = next(i for i in range(shower, len(lines)) if lines[i].startswith("move "))
+    return "\n".join(lines[:first_move + 1]) + "\n"
+
+
 class Display:
     """DISPLAY if there is one, else a private Xvfb."""
 
@@ -434,6 +453,20 @@ def desktop(program, table, runs, whole_visit):
             table.info("desktop: the game's own memory above it, painting", statistics.median(paint_peaks) - base, "MB")
         table.info("desktop: peak memory, title and painting runs", max(peaks), "MB")
 
+        log("desktop: rinsing the hand")
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write(rinse_script())
+            script = f.name
+        try:
+            r = peak_rss_mb([str(program), "--script", script, "--bench-frames", "300", "--store", ":memory:"], env=env)
+        finally:
+            os.unlink(script)
+        if r["rc"] != 0:
+            sys.exit(f"the desktop rinsing run failed:\n{r['err']}")
+        m = re.search(r"frame_ms mean=([0-9.]+) p50=([0-9.]+) p95=([0-9.]+)", r["out"])
+        table.info(f"desktop: frame while rinsing at {view}, mean", float(m.group(1)), "ms")
+        table.info(f"desktop: frame while rinsing at {view}, 95th percentile", float(m.group(3)), "ms")
+
         if not whole_visit:
             return
         for cores in ("all", "two"):
@@ -460,12 +493,44 @@ def desktop(program, table, runs, whole_visit):
                                   r["kb"] / 1024 - base, VISIT_OWN_MB_GOAL, "MB")
 
 
+# ---------------------------------------------------------------- the browser page
+
+def page(site, table, runs):
+    if not (site / "index.html").exists():
+        log(f"no site in {site}: the page's figures are left out")
+        return
+    files = [f for f in site.rglob("*") if f.is_file()]
+    raw = sum(f.stat().st_size for f in files)
+    packed = sum(len(gzip.compress(f.read_bytes(), 6)) for f in files)
+    table.info(f"page: first visit transfer, all {len(files)} files", raw / 2**20, "MB")
+    table.at_most("page: first visit transfer, gzip", packed / 2**20, PAGE_TRANSFER_MB_GOAL, "MB")
+    log("page: headless Chromium at 1200x800")
+    with tempfile.TemporaryDirectory(prefix="salon-page-bench-") as scripts:
+        (pathlib.Path(scripts) / "paint.txt").write_text(paint_script())
+        (pathlib.Path(scripts) / "rinse.txt").write_text(rinse_script())
+        r = subprocess.run(["node", str(ROOT / "bench" / "page_bench.mjs"), str(site), "--scripts", scripts,
+                            "--runs", str(runs), "--frames", "300"], capture_output=True, text=True, timeout=1800)
+    if r.returncode != 0:
+        sys.exit(f"the page's figures failed:\n{r.stdout}{r.stderr}")
+    f = json.loads(r.stdout.strip().splitlines()[-1])
+    table.at_most("page: navigation to the title's first drawn frame", statistics.median(f["title_ms"]),
+                  PAGE_TITLE_MS_GOAL, "ms")
+    for what, key in (("painting", "paint"), ("rinsing", "rinse")):
+        table.at_most(f"page: frame while {what} at 1200x800, mean", f[key]["mean"], PAGE_FRAME_MS_GOAL, "ms")
+        table.info(f"page: frame while {what} at 1200x800, median", f[key]["p50"], "ms")
+        table.info(f"page: frame while {what} at 1200x800, 95th percentile", f[key]["p95"], "ms")
+    table.info("page: JS heap in use, after painting", f["js_heap_mb"], "MB")
+    table.info("page: wasm memory", f["wasm_mb"], "MB")
+    table.at_most("page: JS heap and wasm memory", f["js_heap_mb"] + f["wasm_mb"], PAGE_MB_GOAL, "MB")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=str(ROOT / "build" / "release"))
     ap.add_argument("--json", help="also write the table as JSON")
     ap.add_argument("--quick", action="store_true", help="shorter runs (a check, not a measurement)")
     ap.add_argument("--no-visit", action="store_true", help="leave out the whole visit in the window (two minutes)")
+    ap.add_argument("--site", help="the browser build's site (build/web): the page's figures too")
     args = ap.parse_args()
     build = pathlib.Path(args.build).resolve()
     program = build / "nail-salon"
@@ -480,6 +545,8 @@ def main():
     headless_visit(program, table, visit["game_s"] if visit else None, runs)
     soak(build, table, args.quick)
     desktop(program, table, runs, not args.no_visit)
+    if args.site:
+        page(pathlib.Path(args.site).resolve(), table, runs)
 
     print(f"\nMachine: {machine()}; load average before {load0}, after {load()}")
     print(table.text())

@@ -1,0 +1,132 @@
+// The browser page's figures, in headless Chromium (Debian's, through the test's
+// playwright-core) at 1200x800 and one pixel per CSS pixel, on the local server:
+//   node bench/page_bench.mjs SITE_DIR --scripts DIR [--runs N] [--frames N]
+// DIR holds paint.txt and rinse.txt: scenario scripts that end with the finger down,
+// painting a nail and rinsing the hand. Prints one JSON object:
+//   title_ms        navigation to the title's first frame drawn with all its pictures, per run
+//   paint, rinse    frame times (ms: mean, p50, p95) of the page's animation frames while a
+//                   finger circles there by touch, each frame finished (read back) before
+//                   the next: the game's step, its drawing commands and the canvas's pixels
+//   js_heap_mb, wasm_mb   the page's JS heap in use and its wasm memory, after painting
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from '../web/node_modules/playwright-core/index.mjs';
+import { serve } from '../web/serve.mjs';
+
+const positional = [];
+const options = { scripts: null, runs: 5, frames: 300 };
+for (let i = 2; i < process.argv.length; i++) {
+  const a = process.argv[i];
+  if (a.startsWith('--')) options[a.slice(2)] = process.argv[++i];
+  else positional.push(a);
+}
+const [siteDir] = positional;
+if (!siteDir || !options.scripts || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('usage: node bench/page_bench.mjs SITE_DIR --scripts DIR [--runs N] [--frames N]');
+  process.exit(2);
+}
+const runs = Number(options.runs), frames = Number(options.frames);
+
+fs.writeFileSync(path.join(options.scripts, 'title.txt'), 'start mainScene\nwait frames 1\nscreenshot first.png\n');
+const server = await serve(siteDir, 0, { mounts: { '/bench-scripts/': options.scripts } });
+const site = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+if (process.getuid?.() === 0) args.push('--no-sandbox');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Every animation frame timed from its start to its pixels being there (a one-pixel read
+// waits for the canvas to finish), once window.salonFrameMs is an array.
+function timeFrames() {
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((t) => {
+    const times = window.salonFrameMs;
+    if (!times) return callback(t);
+    const t0 = performance.now();
+    callback(t);
+    document.getElementById('canvas').getContext('2d').getImageData(0, 0, 1, 1);
+    times.push(performance.now() - t0);
+  });
+  // When the first screenshot of a script shows, after navigation.
+  new MutationObserver(() => {
+    const c = document.getElementById('canvas');
+    if (c && c.dataset.shot && window.salonShotMs === undefined) window.salonShotMs = performance.now();
+  }).observe(document, { attributes: true, subtree: true });
+}
+
+async function browserContext() {
+  const context = await chromium.launchPersistentContext(fs.mkdtempSync(path.join(os.tmpdir(), 'nail-salon-bench-')), {
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', headless: true, args,
+    viewport: { width: 1200, height: 800 }, deviceScaleFactor: 1, hasTouch: true,
+  });
+  await context.addInitScript(timeFrames);
+  return context;
+}
+
+function spread(times) {
+  const s = [...times].sort((a, b) => a - b);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))];
+  return { mean: s.reduce((a, b) => a + b, 0) / s.length, p50: at(0.5), p95: at(0.95), frames: s.length };
+}
+
+// A script played by touch (as the page's test does) to its end, the finger left down;
+// then the finger circles there while `frames` animation frames are timed.
+async function framesWhile(page, script) {
+  const cdp = await page.context().newCDPSession(page);
+  await page.goto(`${site}?script=bench-scripts/${script}&touch`);
+  let last = '', down = false, at = null;
+  for (;;) {
+    const ask = await page.waitForFunction((last) => {
+      const d = document.getElementById('canvas').dataset;
+      return d.script || (d.touch && d.touch !== last) ? { script: d.script, touch: d.touch } : null;
+    }, last, { timeout: 300000, polling: 'raf' }).then((h) => h.jsonValue());
+    if (ask.script) {
+      if (ask.script !== 'passed') throw new Error(`${script} failed in the page`);
+      break;
+    }
+    const [x, y, held] = ask.touch.split(':')[1].split(',').map(Number);
+    await cdp.send('Input.dispatchTouchEvent', { type: !held ? 'touchEnd' : down ? 'touchMove' : 'touchStart',
+      touchPoints: held ? [{ x, y, id: 1 }] : [] });
+    down = held === 1;
+    at = { x, y };
+    last = ask.touch;
+  }
+  if (!down) throw new Error(`${script} does not end with the finger down`);
+  await page.evaluate(() => { window.salonFrameMs = []; });
+  for (let i = 0; ; i++) {
+    const a = 0.2 * i, r = 0.06 * 800;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      touchPoints: [{ x: at.x + r * Math.cos(a), y: at.y + r * Math.sin(a), id: 1 }] });
+    await sleep(16);
+    if ((await page.evaluate(() => window.salonFrameMs.length)) >= frames) break;
+  }
+  const times = await page.evaluate(() => window.salonFrameMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  return { times: spread(times.slice(0, frames)), cdp };
+}
+
+const out = { title_ms: [] };
+for (let r = 0; r < runs; r++) {
+  const context = await browserContext();
+  const page = context.pages()[0] ?? (await context.newPage());
+  await page.goto(`${site}?script=bench-scripts/title.txt`);
+  await page.waitForFunction(() => window.salonShotMs !== undefined, null, { timeout: 60000 });
+  out.title_ms.push(await page.evaluate(() => window.salonShotMs));
+  await context.close();
+}
+for (const [name, script] of [['paint', 'paint.txt'], ['rinse', 'rinse.txt']]) {
+  const context = await browserContext();
+  const page = context.pages()[0] ?? (await context.newPage());
+  const { times, cdp } = await framesWhile(page, script);
+  out[name] = times;
+  if (name === 'paint') {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const heap = await cdp.send('Runtime.getHeapUsage');
+    out.js_heap_mb = heap.usedSize / (1 << 20);
+    out.wasm_mb = await page.evaluate(() => Module.HEAP8.buffer.byteLength / (1 << 20));
+  }
+  await context.close();
+}
+server.close();
+console.log(JSON.stringify(out));

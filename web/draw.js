@@ -23,6 +23,7 @@
   let frame = 0;
   let forcing = false;     // a screenshot: every picture at the size asked for, no stand-ins
   let scratch = null;      // a masked group is drawn here, cut by its mask, then laid over the view
+  let scratchBox = null;   // the part of it the group may cover: x, y, w, h
   let clip = null;         // the polygon the next Sprite or Box shows in
   const decoding = new Set();  // pictures being decoded, and the font
   let last = new Float32Array(0);  // the last frame's commands, to paint again
@@ -263,13 +264,26 @@
     return (t.made = { canvas: pic, h });
   }
 
-  function ensureScratch(w, h) {
+  // The scratch canvas, cleared where a group will be drawn: what is inside a mask lies
+  // within the mask's box, so only that much is cleared and laid over (a nail's paint is a
+  // small part of the view); what is outside one may lie anywhere.
+  function ensureScratch(c, inside) {
+    const w = canvas.width, h = canvas.height;
     if (!scratch || scratch.width !== w || scratch.height !== h) scratch = newCanvas(w, h);
+    let box = [0, 0, w, h];
+    if (inside) {
+      const xs = [c[8], c[8] + c[4], c[8] + c[6], c[8] + c[4] + c[6]];
+      const ys = [c[9], c[9] + c[5], c[9] + c[7], c[9] + c[5] + c[7]];
+      const x0 = Math.max(0, Math.floor(Math.min(...xs))), y0 = Math.max(0, Math.floor(Math.min(...ys)));
+      const x1 = Math.min(w, Math.ceil(Math.max(...xs))), y1 = Math.min(h, Math.ceil(Math.max(...ys)));
+      box = [x0, y0, Math.max(0, x1 - x0), Math.max(0, y1 - y0)];
+    }
+    scratchBox = box;
     const g = scratch.getContext('2d');
     g.setTransform(1, 0, 0, 1, 0, 0);
     g.globalCompositeOperation = 'source-over';
     g.globalAlpha = 1;
-    g.clearRect(0, 0, w, h);
+    g.clearRect(...box);
     return g;
   }
 
@@ -356,12 +370,18 @@
         }
         case MaskBegin:
           mask = c.slice();
-          g = ensureScratch(canvas.width, canvas.height);
+          g = ensureScratch(mask, mask[14] === 1);
           break;
         case MaskEnd: {
           if (!mask) break;
           // Inside: keep what the mask covers; outside: what it does not.
           const inside = mask[14] === 1;
+          // The cut works on the box only (a composite works on all of what it may reach).
+          g.save();
+          g.setTransform(1, 0, 0, 1, 0, 0);
+          g.beginPath();
+          g.rect(...scratchBox);
+          g.clip();
           g.globalCompositeOperation = inside ? 'destination-in' : 'destination-out';
           const p = mask[1] >= 0 ? pictures[mask[1]] : null;
           const shape = p ? madeFor(p, mask) : null;
@@ -371,11 +391,13 @@
             onQuad(g, mask, 1, () => { g.fillStyle = '#fff'; g.fillRect(0, 0, 1, 1); });
           } else if (inside) {  // still being decoded: it covers nothing yet
             g.setTransform(1, 0, 0, 1, 0, 0);
-            g.clearRect(0, 0, scratch.width, scratch.height);
+            g.clearRect(...scratchBox);
           }
+          g.restore();
           ctx.setTransform(1, 0, 0, 1, 0, 0);
           ctx.globalAlpha = 1;
-          ctx.drawImage(scratch, 0, 0);
+          const [x, y, w, h] = scratchBox;
+          if (w > 0 && h > 0) ctx.drawImage(scratch, x, y, w, h, x, y, w, h);
           g = ctx;
           mask = null;
           break;

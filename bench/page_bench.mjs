@@ -13,6 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from '../web/node_modules/playwright-core/index.mjs';
 import { serve } from '../web/serve.mjs';
+import { nextAsk, touchAsked } from '../web/tests/play_by_touch.mjs';
 
 const positional = [];
 const options = { scripts: null, runs: 5, frames: 300 };
@@ -75,29 +76,22 @@ function spread(times) {
 async function framesWhile(page, script) {
   const cdp = await page.context().newCDPSession(page);
   await page.goto(`${site}?script=bench-scripts/${script}&touch`);
-  let last = '', down = false, at = null;
-  for (;;) {
-    const ask = await page.waitForFunction((last) => {
-      const d = document.getElementById('canvas').dataset;
-      return d.script || (d.touch && d.touch !== last) ? { script: d.script, touch: d.touch } : null;
-    }, last, { timeout: 300000, polling: 'raf' }).then((h) => h.jsonValue());
+  const finger = { down: false };
+  for (let last = ''; ;) {
+    const ask = await nextAsk(page, last, 300000);
     if (ask.script) {
       if (ask.script !== 'passed') throw new Error(`${script} failed in the page`);
       break;
     }
-    const [x, y, held] = ask.touch.split(':')[1].split(',').map(Number);
-    await cdp.send('Input.dispatchTouchEvent', { type: !held ? 'touchEnd' : down ? 'touchMove' : 'touchStart',
-      touchPoints: held ? [{ x, y, id: 1 }] : [] });
-    down = held === 1;
-    at = { x, y };
+    await touchAsked(cdp, ask.touch, finger);
     last = ask.touch;
   }
-  if (!down) throw new Error(`${script} does not end with the finger down`);
+  if (!finger.down) throw new Error(`${script} does not end with the finger down`);
   await page.evaluate(() => { window.salonFrameMs = []; });
   for (let i = 0; ; i++) {
     const a = 0.2 * i, r = 0.06 * 800;
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove',
-      touchPoints: [{ x: at.x + r * Math.cos(a), y: at.y + r * Math.sin(a), id: 1 }] });
+      touchPoints: [{ x: finger.x + r * Math.cos(a), y: finger.y + r * Math.sin(a), id: 1 }] });
     await sleep(16);
     if ((await page.evaluate(() => window.salonFrameMs.length)) >= frames) break;
   }

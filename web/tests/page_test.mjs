@@ -10,6 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
+import { nextAsk, touchAsked } from './play_by_touch.mjs';
 
 const options = { shots: null, desktop: null, only: null };
 const positional = [];
@@ -325,30 +326,6 @@ async function differing(p, fileA, fileB, diffFile, tolerance = kChannelToleranc
 // lie along the outlines of its pictures and letters.
 const kChannelTolerance = 24;
 const kMostDiffering = 0.06;
-// What the page asks for next, as the canvas's data says it: a picture taken (shot), the
-// script's outcome, or a touch other than the one last made (watched as it changes, not
-// polled: a visit asks for thousands of touches).
-function nextAsk(p, lastTouch, timeout = 120000) {
-  return p.evaluate(([lastTouch, timeout]) => new Promise((resolve, reject) => {
-    const canvas = document.getElementById('canvas');
-    const asked = () => {
-      const d = canvas.dataset;
-      return d.shot || d.script || (d.touch && d.touch !== lastTouch) ? { shot: d.shot, script: d.script, touch: d.touch } : null;
-    };
-    const now = asked();
-    if (now) return resolve(now);
-    const watch = new MutationObserver(() => {
-      const a = asked();
-      if (!a) return;
-      watch.disconnect();
-      clearTimeout(timer);
-      resolve(a);
-    });
-    const timer = setTimeout(() => { watch.disconnect(); reject(new Error('nothing asked')); }, timeout);
-    watch.observe(canvas, { attributes: true });
-  }), [lastTouch, timeout]);
-}
-
 // A script played on the desktop and in a page of the desktop's size (one pixel per CSS
 // pixel; with `touch`, its pointer comes from real touches the page asks for), each taking
 // a picture at each `screenshot` line; the pictures are compared in `folder`.
@@ -379,7 +356,8 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
       said.push(m.text());
     });
     const touches = touch ? await big.newCDPSession(p) : null;
-    let down = false, touched = 0, lastTouch = '';
+    const finger = { down: false };
+    let touched = 0, lastTouch = '';
     await p.goto(`${site}?script=${address}${touch ? '&touch' : ''}`);
     const names = [];
     for (;;) {
@@ -388,11 +366,7 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
         throw new Error(`the page stopped (${JSON.stringify(d)}) after ${names.length} pictures; it said:\n${said.slice(-8).join('\n')}`);
       });
       if (state.touch) {
-        // "n:x,y,held": a finger down, moved, or lifted there.
-        const [x, y, held] = state.touch.split(':')[1].split(',').map(Number);
-        const type = !held ? 'touchEnd' : down ? 'touchMove' : 'touchStart';
-        await touches.send('Input.dispatchTouchEvent', { type, touchPoints: held ? [{ x, y, id: 1 }] : [] });
-        down = held === 1;
+        await touchAsked(touches, state.touch, finger);
         touched++;
         lastTouch = state.touch;
         continue;

@@ -383,7 +383,9 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
     expect(desk.status === 0, `the desktop run failed (${desk.status ?? desk.error}): ${desk.stdout.split('\n').slice(-3).join('\n')}${desk.stderr}`);
     // The game's lines, as the desktop printed them: the same game, frame by frame.
     const gameLines = (lines) => lines.filter((l) => /^\[t=/.test(l));
-    const [deskLines, pageLines] = [gameLines(desk.stdout.split('\n')), gameLines(said)];
+    // The desktop's run ends with the script; the page plays on (the player's lines after).
+    const deskLines = gameLines(desk.stdout.split('\n'));
+    const pageLines = gameLines(said).slice(0, deskLines.length);
     fs.writeFileSync(path.join(deskDir, 'log.txt'), deskLines.join('\n') + '\n');
     fs.writeFileSync(path.join(pageDir, 'log.txt'), pageLines.join('\n') + '\n');
     const first = deskLines.findIndex((l, i) => l !== pageLines[i]);

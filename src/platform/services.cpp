@@ -60,6 +60,7 @@ bool Links::isWebAddress(const std::string& url) {
 bool Links::open(const std::string& url) {
   if (!isWebAddress(url)) return false;
   opened_.push_back(url);
+  if (watcher_) watcher_(url);
   if (opener_) opener_(url);
   return true;
 }

@@ -29,10 +29,14 @@ class Links {
   // Returns false (and opens nothing) for any address that is not http or https.
   bool open(const std::string& url);
   void setOpener(Opener opener) { opener_ = std::move(opener); }
+  // Told of every address handed to the opener, whichever opener that is (the runner
+  // prints them).
+  void setWatcher(Opener watcher) { watcher_ = std::move(watcher); }
   const std::vector<std::string>& opened() const { return opened_; }
 
  private:
   Opener opener_;
+  Opener watcher_;
   std::vector<std::string> opened_;
 };
 

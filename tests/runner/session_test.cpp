@@ -37,6 +37,8 @@ struct Probe : engine::Component {
     count += n;
     engine().log().info("add " + std::to_string(n));
   }
+  // The label as an address handed to the link opener.
+  void openLabel() { engine().links().open(label); }
   void onPointerPress() override { engine().log().info("press " + object().name()); }
   void onPointerDrag() override { ++drags; }
   void onPointerRelease() override { engine().log().info("release " + object().name()); }
@@ -44,7 +46,7 @@ struct Probe : engine::Component {
     Component::describe(d);
     d.field("count", count).field("speed", speed).field("label", label).field("where", where);
     d.field("buddy", buddy).field("drags", drags);
-    d.op("bump", &Probe::bump).op("add", &Probe::add);
+    d.op("bump", &Probe::bump).op("add", &Probe::add).op("openLabel", &Probe::openLabel);
   }
 };
 SALON_COMPONENT(Probe);
@@ -154,6 +156,11 @@ TEST_F(SessionTest, PassingLines) {
       "call Probe.bump\ncall Probe.bump\nexpect log \"bump 1\"\nexpect log \"bump 2\"\nexpect nolog \"bump 1\"",
       "call Probe.bump\nexpect log ~\"ump\"\nexpect nolog ~\"ump\"",
       "expect scene probe",
+      "set Probe.label https://example.org/a\ncall Probe.openLabel\nexpect link \"https://example.org/a\"\n"
+      "expect nolink \"https://example.org/a\"\nexpect nolog ~\"example\"\nexpect noads ~\"example\"",
+      "set Probe.label https://example.org/a\ncall Probe.openLabel\nexpect link ~\"org/\"\nexpect nolink ~\"org/\"",
+      // Only web addresses reach the opener.
+      "set Probe.label \"javascript:alert(1)\"\ncall Probe.openLabel\nexpect nolink ~\"alert\"",
       "expect Pad.collider true\nset BoxCollider.enabled false\nexpect Pad.collider false",
       "# only a comment\n\n",
   };
@@ -190,6 +197,14 @@ TEST_F(SessionTest, FailuresAndErrorsNameTheLineAndStopTheScript) {
       {"call Probe.bump\ncall Probe.bump\nexpect log \"bump 3\"", F, 3,
        "line 3: expected log \"bump 3\", seen \"bump 1\", \"bump 2\""},
       {"call Probe.bump\nexpect nolog ~\"bump\"", F, 2, "line 2: expected no log ~\"bump\", seen \"bump 1\" at [t=0.000]"},
+      {"expect link \"https://example.org/a\"", F, 1,
+       "line 1: expected link \"https://example.org/a\", seen no link since the last match"},
+      {"set Probe.label https://example.org/a\ncall Probe.openLabel\ncall Probe.bump\nexpect log \"bump 1\"\n"
+       "expect nolink ~\"example\"",
+       F, 5, "line 5: expected no link ~\"example\", seen \"https://example.org/a\" at [t=0.000]"},
+      {"set Probe.label https://example.org/a\ncall Probe.openLabel\nexpect link \"https://example.org/a\"\n"
+       "expect link \"https://example.org/a\"",
+       F, 4, "line 4: expected link \"https://example.org/a\", seen no link since the last match"},
       {"expect Nobody.active true", E, 1, "line 1: unknown object \"Nobody\""},
       {"press Sleeper", E, 1, "line 1: the object \"Sleeper\" is not active"},
       {"move Nobody", E, 1, "line 1: unknown object \"Nobody\""},
@@ -200,7 +215,7 @@ TEST_F(SessionTest, FailuresAndErrorsNameTheLineAndStopTheScript) {
       {"set Probe.colour 1", E, 1, "line 1: Probe has no field \"colour\" (fields: enabled, count, speed, label, where, buddy, drags)"},
       {"set ProbeStatics.nothing 1", E, 1, "line 1: ProbeStatics has no field \"nothing\" (fields: level, mode)"},
       {"set SpriteMask.size [1, 1]", E, 1, "line 1: no live SpriteMask in the scene"},
-      {"call Probe.jump", E, 1, "line 1: Probe has no operation \"jump\" (operations: bump, add)"},
+      {"call Probe.jump", E, 1, "line 1: Probe has no operation \"jump\" (operations: bump, add, openLabel)"},
       {"call Camera.zoom", E, 1, "line 1: Camera has no operation \"zoom\" (operations: none)"},
       {"call Probe.bump 3", E, 1, "line 1: Probe.bump takes no argument"},
       {"expect Probe.count lots", E, 1, "line 1: bad value for Probe.count: expected a number, got \"lots\""},
@@ -584,6 +599,29 @@ TEST_F(SessionTest, KeepsOnlyTheLinesAnExpectationCanStillReach) {
     count();
     EXPECT_EQ(p.outcome().status, ScriptStatus::Passed) << p.outcome().message;
     EXPECT_EQ(kept, c.kept);
+  }
+}
+
+// A link is printed as a line of its own, neither log nor ad trace, and kept only while an
+// `expect link` or `expect nolink` is still to come.
+TEST_F(SessionTest, LinksArePrintedApartAndKeptOnlyForALinkExpectation) {
+  const Result r = run("set Probe.label https://example.org/a\nwait frames 2\ncall Probe.openLabel\n");
+  EXPECT_TRUE(r.printed("[t=0.033] link: https://example.org/a")) << testing::PrintToString(r.out);
+  EXPECT_FALSE(r.printedContaining("info: https")) << "not a log line";
+
+  const std::string open = "set Probe.label https://example.org/a\ncall Probe.openLabel\nwait frames 1\n";
+  for (const bool expecting : {false, true}) {
+    Session s(options());
+    s.output = [](const std::string&) {};
+    ScriptPlayer p(s);
+    ASSERT_TRUE(p.setScript(open + open + (expecting ? "expect link \"https://example.org/a\"\n" : "")));
+    std::vector<size_t> kept;
+    while (p.step()) kept.push_back(s.linkLines().end() - s.linkLines().begin());
+    EXPECT_EQ(p.outcome().status, ScriptStatus::Passed) << p.outcome().message;
+    const std::vector<size_t> keptWhileExpected{1, 2}, keptForNobody{0, 0};
+    EXPECT_EQ(kept, expecting ? keptWhileExpected : keptForNobody);
+    EXPECT_EQ(s.linkLines().end(), 2u) << "counted either way";
+    EXPECT_EQ(s.linkLines().begin(), s.linkLines().end()) << "none kept once the script ends";
   }
 }
 

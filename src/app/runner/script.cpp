@@ -326,9 +326,13 @@ struct LineParser {
     if (w.size() < 2) return fail("expected `expect ...`");
     const std::string& what = w[1].text;
     const bool keyword = w[1].plain();
-    if (keyword && (what == "log" || what == "nolog" || what == "ads" || what == "noads")) {
-      cmd.verb = what == "log" ? Verb::ExpectLog : what == "nolog" ? Verb::ExpectNoLog
-               : what == "ads" ? Verb::ExpectAds : Verb::ExpectNoAds;
+    static const std::pair<const char*, Verb> kLineVerbs[] = {
+        {"log", Verb::ExpectLog},   {"nolog", Verb::ExpectNoLog},   {"ads", Verb::ExpectAds},
+        {"noads", Verb::ExpectNoAds}, {"link", Verb::ExpectLink}, {"nolink", Verb::ExpectNoLink}};
+    const auto lineVerb = std::find_if(std::begin(kLineVerbs), std::end(kLineVerbs),
+                                       [&](const auto& v) { return what == v.first; });
+    if (keyword && lineVerb != std::end(kLineVerbs)) {
+      cmd.verb = lineVerb->second;
       if (w.size() != 3) return fail("expected `expect " + what + " \"TEXT\"` or `expect " + what + " ~\"TEXT\"`");
       const Word& t = w[2];
       cmd.contains = !t.text.empty() && t.text[0] == '~' && !t.quoted[0];

@@ -34,7 +34,7 @@ enum class Verb {
   Start, Set, Dt, WaitSeconds, WaitFrames, Call,
   Press, DownObject, DownPoint, MoveObject, MovePoint, MoveBy, Up, Key,
   Ads, Reach,
-  ExpectLog, ExpectNoLog, ExpectAds, ExpectNoAds, ExpectScene, ExpectValue, ExpectCountTag, ExpectCountName,
+  ExpectLog, ExpectNoLog, ExpectAds, ExpectNoAds, ExpectLink, ExpectNoLink, ExpectScene, ExpectValue, ExpectCountTag, ExpectCountName,
   Print, Screenshot,
 };
 
@@ -46,7 +46,7 @@ struct Command {
   std::string member;    // property, field or operation
   std::string value;     // the expected or written value, as text
   std::string target;    // NAME.MEMBER as a script writes it (for print and messages)
-  bool contains = false;        // expect log ~"TEXT" (and expect ads)
+  bool contains = false;        // expect log ~"TEXT" (and expect ads, expect link)
   double x = 0, y = 0;          // points and offsets (world units)
   double seconds = 0;           // dt, wait, move
   bool hasSeconds = false;

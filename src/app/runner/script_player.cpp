@@ -304,6 +304,7 @@ size_t reachOf(const Script& script, bool (*reads)(Verb)) {
 }
 bool readsLog(Verb v) { return v == Verb::ExpectLog || v == Verb::ExpectNoLog; }
 bool readsAds(Verb v) { return v == Verb::ExpectAds || v == Verb::ExpectNoAds; }
+bool readsLinks(Verb v) { return v == Verb::ExpectLink || v == Verb::ExpectNoLink; }
 
 }  // namespace
 
@@ -332,6 +333,7 @@ bool ScriptPlayer::setScript(const std::string& text) {
   scripted_ = true;
   logReach_ = reachOf(script_, readsLog);
   adReach_ = reachOf(script_, readsAds);
+  linkReach_ = reachOf(script_, readsLinks);
   if (script_.errorLine) {
     outcome_ = {ScriptStatus::Error, script_.errorLine,
                 "line " + std::to_string(script_.errorLine) + ": " + script_.error};
@@ -348,6 +350,7 @@ void ScriptPlayer::releaseLines() {
   };
   release(session_.logLines(), logCursor_, logReach_);
   release(session_.adLines(), adCursor_, adReach_);
+  release(session_.linkLines(), linkCursor_, linkReach_);
 }
 
 bool ScriptPlayer::fail(const Command& c, const std::string& expected, const std::string& seen) {
@@ -463,11 +466,16 @@ bool ScriptPlayer::runCall(const Command& c) {
   return true;
 }
 
-bool ScriptPlayer::runExpectLog(const Command& c) {
-  const bool none = c.verb == Verb::ExpectNoLog;
-  const std::string what = (none ? "no log " : "log ") + std::string(c.contains ? "~" : "") + quote(c.name);
-  const auto seen = searchLines(c, none, session_.logLines(), logCursor_, "no line logged since the last match");
-  return !seen || fail(c, what, *seen);
+bool ScriptPlayer::runExpectLines(const Command& c) {
+  const bool none = c.verb == Verb::ExpectNoLog || c.verb == Verb::ExpectNoAds || c.verb == Verb::ExpectNoLink;
+  auto expect = [&](const auto& lines, size_t& cursor, const std::string& kind, const char* nothingSince) {
+    const std::string what = (none ? "no " : "") + kind + (c.contains ? " ~" : " ") + quote(c.name);
+    const auto seen = searchLines(c, none, lines, cursor, nothingSince);
+    return !seen || fail(c, what, *seen);
+  };
+  if (readsAds(c.verb)) return expect(session_.adLines(), adCursor_, "ads line", "no ads line since the last match");
+  if (readsLinks(c.verb)) return expect(session_.linkLines(), linkCursor_, "link", "no link since the last match");
+  return expect(session_.logLines(), logCursor_, "log", "no line logged since the last match");
 }
 
 bool ScriptPlayer::runExpectValue(const Command& c) {
@@ -513,14 +521,6 @@ bool ScriptPlayer::runAds(const Command& c) {
   return true;
 }
 
-// As expect log, over the ad networks' trace lines.
-bool ScriptPlayer::runExpectAds(const Command& c) {
-  const bool none = c.verb == Verb::ExpectNoAds;
-  const std::string what = (none ? "no ads line " : "ads line ") + std::string(c.contains ? "~" : "") + quote(c.name);
-  const auto seen = searchLines(c, none, session_.adLines(), adCursor_, "no ads line since the last match");
-  return !seen || fail(c, what, *seen);
-}
-
 bool ScriptPlayer::runStart(const Command& c) {
   const std::string err = session_.loadScene(c.name);
   return err.empty() || error(c, err);
@@ -539,9 +539,11 @@ bool ScriptPlayer::runInstant(const Command& c) {
                                                      : engine::Reachability::Local);
       return true;
     case Verb::ExpectLog:
-    case Verb::ExpectNoLog: return runExpectLog(c);
+    case Verb::ExpectNoLog:
     case Verb::ExpectAds:
-    case Verb::ExpectNoAds: return runExpectAds(c);
+    case Verb::ExpectNoAds:
+    case Verb::ExpectLink:
+    case Verb::ExpectNoLink: return runExpectLines(c);
     case Verb::ExpectScene:
       return engine().sceneName() == c.name || fail(c, "scene " + c.name, engine().sceneName());
     case Verb::ExpectValue: return runExpectValue(c);

@@ -14,6 +14,8 @@
 // - `expect log` searches every line since the last match, lines logged while the start
 //   scene loaded included. `expect nolog` does not move that point. Lines before it, and
 //   every line once no `expect log` or `expect nolog` is still to come, are let go.
+//   `expect ads` over the ad trace and `expect link` over the links opened are the same,
+//   each with a cursor of its own.
 // - Fields compare by kind: numbers with the 0.001 tolerance (vectors and lists element by
 //   element), true/false as booleans, names and texts exactly.
 #include "platform/compat/coroutine.h"
@@ -113,11 +115,11 @@ class ScriptPlayer {
   // Lines that read and write state.
   bool runSet(const Command& c);
   bool runCall(const Command& c);
-  bool runExpectLog(const Command& c);
+  // expect log, ads and link (and their no- forms).
+  bool runExpectLines(const Command& c);
   bool runExpectValue(const Command& c);
   bool runPrint(const Command& c);
   bool runAds(const Command& c);
-  bool runExpectAds(const Command& c);
 
   Session& session_;
   Script script_;
@@ -131,8 +133,10 @@ class ScriptPlayer {
   ScriptOutcome outcome_;
   size_t logCursor_ = 0;  // expect log searches the session's log lines from here
   size_t adCursor_ = 0;   // expect ads searches its ad trace lines from here
+  size_t linkCursor_ = 0; // expect link searches its link lines from here
   size_t logReach_ = 0;   // one past the last command that reads the log lines
   size_t adReach_ = 0;    // one past the last command that reads the ad trace lines
+  size_t linkReach_ = 0;  // one past the last command that reads the link lines
   Task task_{};
 };
 

@@ -46,6 +46,7 @@ Session::Session(const Options& options) : options_(options) {
   engine_ = std::make_unique<engine::Engine>(config);
   for (const std::string& dir : options_.sceneDirs) engine_->assets().addSceneDir(dir);
   setUpAdNetworks(engine_->adNetworks());
+  engine_->links().setWatcher([this](const std::string& url) { onLink(url); });
 }
 
 void Session::setUpAdNetworks(engine::AdNetworks& ads) {
@@ -71,6 +72,12 @@ void Session::onAdTrace(const engine::AdTraceLine& line) {
   print(stamp(line.time) + " ads: " + line.text);
 }
 
+void Session::onLink(const std::string& url) {
+  const LinkLine line{engine_->now(), url};
+  linkLines_.add(line);
+  print(stamp(line.time) + " link: " + url);
+}
+
 std::string Session::loadScene(const std::string& name) {
   if (engine_->loadSceneNow(name)) return {};
   // Names as a script writes them.
@@ -85,6 +92,7 @@ bool Session::open(const std::string& scene) {
   if (!lineReader_) {  // the window, or a run without a script
     logLines_.stopKeeping();
     adLines_.stopKeeping();
+    linkLines_.stopKeeping();
   }
   engine_->setPointer({restingPointer(), false});
   openError_ = loadScene(scene);

@@ -2,7 +2,7 @@
 // One run of the game: an engine made from the command-line options, the test ad
 // networks' settings, the start scene, and frames run one at a time by whoever drives it
 // (the headless runner, the desktop window, a browser's main loop, a script player).
-// It prints every log and ad trace line, each stamped with the game time, and keeps them
+// It prints every log, ad trace and link line, each stamped with the game time, and keeps them
 // only for a reader that looks back at them (a script's expectations).
 #include <deque>
 #include <functional>
@@ -54,6 +54,12 @@ class KeptLines {
   bool keeping_ = true;
 };
 
+// A link handed to the opener, at the game time it was opened.
+struct LinkLine {
+  double time;
+  std::string text;  // the address
+};
+
 class Session {
  public:
   explicit Session(const Options& options);
@@ -93,10 +99,12 @@ class Session {
   void keepLinesForReader() { lineReader_ = true; }
   KeptLines<engine::LogLine>& logLines() { return logLines_; }
   KeptLines<engine::AdTraceLine>& adLines() { return adLines_; }
+  KeptLines<LinkLine>& linkLines() { return linkLines_; }
 
  private:
   void onLog(const engine::LogLine& line);
   void onAdTrace(const engine::AdTraceLine& line);
+  void onLink(const std::string& url);
   // The test networks' settings (--ads FILE, else DATA/config/ads.json) and their trace.
   void setUpAdNetworks(engine::AdNetworks& ads);
 
@@ -106,6 +114,7 @@ class Session {
   bool lineReader_ = false;
   KeptLines<engine::LogLine> logLines_;
   KeptLines<engine::AdTraceLine> adLines_;  // what the test ad networks were asked and delivered
+  KeptLines<LinkLine> linkLines_;           // the links handed to the opener
   // Last: destroyed first, while the members its log sink reaches still live.
   std::unique_ptr<engine::Engine> engine_;
 };

@@ -1,5 +1,6 @@
 #include "ads/CrossPromotions.h"
 
+#include "flow/ParentalGate.h"
 #include "platform/engine.h"
 #include "platform/pointer.h"
 #include "platform/registry.h"
@@ -38,7 +39,7 @@ void CrossPromotions::onStart() {
 
 void CrossPromotions::clickOnLink() {
   if (activeNumber >= 0 && static_cast<size_t>(activeNumber) < gameLinks.size())
-    engine().links().open(gameLinks[static_cast<size_t>(activeNumber)]);  // the result is not looked at
+    openLinkOut(*this, gameLinks[static_cast<size_t>(activeNumber)]);
   else
     engine().log().error("CrossPromotions.clickOnLink: no promotion is shown");
   closePopup();

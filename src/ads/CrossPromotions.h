@@ -1,7 +1,7 @@
 #pragma once
 // A popup for another of our games when its scene starts: a random promotion picture,
-// a button that opens that game's link and one that closes the popup. The links are the
-// "promoted_games" of config/links.json, in the order of the pictures.
+// a button that opens that game's link (behind the parental gate) and one that closes the
+// popup. The links are the "promoted_games" of config/links.json, in the order of the pictures.
 #include <string>
 #include <vector>
 

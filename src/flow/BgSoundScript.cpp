@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/SoundSwitch.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
@@ -15,6 +16,7 @@ void BgSoundScript::onCreate() {
     return;
   }
   instance = this;
+  applyStoredSound(engine());  // the first scene of a run: the grown-ups' choice from the last one
 }
 
 void BgSoundScript::onStart() { engine().keepAcrossLoads(object()); }

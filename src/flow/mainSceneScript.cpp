@@ -2,6 +2,7 @@
 
 #include "ads/DravikAds.h"
 #include "flow/LoadingScene.h"
+#include "flow/ParentalGate.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/scene_query.h"
@@ -60,8 +61,8 @@ void mainSceneScript::openLink(const char* key) {
   const std::string* url = book.page(key);
   if (!url)
     scene.error(std::string("no \"") + key + "\" address in " + book.path());
-  else if (!engine().links().open(*url))
-    scene.error("\"" + *url + "\" is not a web address; not opened");
+  else
+    openLinkOut(*this, *url);
 }
 
 void mainSceneScript::rateUs() { openLink("store_page"); }

@@ -1,6 +1,6 @@
 #pragma once
 // Controller of the title scene "mainScene": a short intro of looping tweens, the play
-// button and the three outbound links.
+// button and the three outbound links (each behind the parental gate).
 #include <string>
 
 #include "platform/component.h"
@@ -26,7 +26,7 @@ class mainSceneScript : public engine::Component {
  private:
   engine::TimedSequence intro();
   engine::TimedSequence playSequence();
-  // Opens the address stored under `key` in the links file.
+  // Opens the address stored under `key` in the links file, behind the parental gate.
   void openLink(const char* key);
 };
 

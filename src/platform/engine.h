@@ -102,6 +102,9 @@ class Engine : public Clock {
   Store& store() { return *store_; }
   Random& random() { return random_; }
   Links& links() { return links_; }
+  // Music and sounds: every front end's mixer follows this from the next frame on.
+  bool soundOn() const { return soundOn_; }
+  void setSoundOn(bool on) { soundOn_ = on; }
   Reachability reachability() const { return reachability_; }
   void setReachability(Reachability r) { reachability_ = r; }
   Tweens& tweens() { return tweens_; }
@@ -131,6 +134,7 @@ class Engine : public Clock {
   Random random_;
   Links links_;
   Reachability reachability_ = Reachability::Local;
+  bool soundOn_ = true;
   Tweens tweens_;
   TimerQueue timers_;  // outlives the world and the networks, whose calls it holds
   std::vector<Ref<FrameService>> frameServices_;

@@ -21,6 +21,7 @@ LinkBook LinkBook::fromText(const std::string& path, const std::string& text) {
   if (!file.is_object()) return book;
   for (const auto& [key, value] : file.items())
     if (value.is_string()) book.pages_[key] = value.get<std::string>();
+  if (auto gate = file.find("parental_gate"); gate != file.end()) book.parentalGate_ = *gate != false;
   if (auto games = file.find("promoted_games"); games != file.end() && games->is_array()) {
     for (const auto& link : *games) {
       if (!link.is_string()) {

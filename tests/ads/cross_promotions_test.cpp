@@ -28,7 +28,8 @@ class PromoTest : public AdsTest {
     CrossPromotions* promo;
   };
   // The popup as a scene holds it: inactive until the scene starts. Its links are the
-  // first `links` promoted games of the links file, which an engine reads once.
+  // first `links` promoted games of the links file, which an engine reads once; they
+  // open at once.
   Popup addPopup(size_t pictures, size_t links) {
     writeLinks(links);
     engine::Object& canvas = e.create("PromoCanvas");
@@ -56,7 +57,8 @@ class PromoTest : public AdsTest {
     }
     nlohmann::json games = nlohmann::json::array();
     for (size_t i = 0; i < links; ++i) games.push_back(kLinks[i % 3]);
-    data.write(engine::LinkBook::kFile, nlohmann::json{{"promoted_games", games}}.dump());
+    // The popup's own behaviour, without the parental gate (its tests are the gate's).
+    data.write(engine::LinkBook::kFile, nlohmann::json{{"parental_gate", false}, {"promoted_games", games}}.dump());
     written_ = links;
   }
   size_t eventSystems() {

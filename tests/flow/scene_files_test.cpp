@@ -9,6 +9,7 @@
 #include "ads/Dravik_Rewaded_vieo_pixo_final.h"
 #include "flow/EatScript.h"
 #include "flow/RotateFlareHolder.h"
+#include "flow/SoundSwitch.h"
 #include "flow_fixture.h"
 #include "platform/ads/ad_viewer.h"
 #include "platform/collider.h"
@@ -88,6 +89,11 @@ TEST_F(SceneFilesTest, TitleHoldsTheIntroObjectsAndBindsItsFourButtons) {
   std::multiset<std::string> ops;
   for (auto& [name, b] : buttons()) {
     ASSERT_TRUE(b.target) << name;
+    if (name == "soundBtn") {  // the grown-ups' switch, on the button itself
+      EXPECT_TRUE(b.target->get<salon::SoundSwitch>());
+      EXPECT_EQ(b.operation, "toggle");
+      continue;
+    }
     EXPECT_TRUE(b.target->get<salon::mainSceneScript>()) << name;
     ops.insert(b.operation);
     if (b.operation == "playBtnFun") { EXPECT_EQ(name, "playBtn"); }

@@ -15,7 +15,8 @@ class TitleTest : public FlowTest {
  protected:
   TitleTest() : e(engine::EngineConfig{data.path()}), logs(e.log()) {
     data.write("scenes/LoadingScene.json", R"({"objects": []})");
-    data.write(engine::LinkBook::kFile, R"({"store_page": "https://store.example/app",
+    // The links open at once: the parental gate has tests of its own.
+    data.write(engine::LinkBook::kFile, R"({"parental_gate": false, "store_page": "https://store.example/app",
       "developer_page": "https://store.example/dev", "privacy_page": "https://example.org/privacy",
       "promoted_games": ["https://store.example/other"]})");
   }

@@ -501,6 +501,24 @@ std::vector<Row> rows() {
     r.errorFor = [](int n) { return n != 0; };
     out.push_back(r);
   }
+  {
+    // A key of the grown-ups' keypad, 0 to 9, while it asks: a number that is no key is a
+    // wrong answer, which closes the panel as a wrong key does.
+    Row r;
+    r.name = "keyPressed";
+    r.scene = "mainScene";
+    r.type = "ParentalGate";
+    r.op = "keyPressed";
+    r.first = 0;
+    r.length = [](Game&) { return 10; };
+    r.prelude = [](Game& g) {
+      g.run(2);
+      g.call("mainSceneScript", "rateUs");
+    };
+    r.seconds = 1;
+    r.errorFor = [](int) { return false; };
+    out.push_back(r);
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@ import pathlib
 import sys
 
 import ads_scene_parts as ads
+import parents_scene_parts as parents
 from generated import write_or_check
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -183,6 +184,7 @@ def main_scene():
         obj("playSound", "playBtnSound", components=[sound("click")]),
         obj(ctrl, "mainSceneScript", components=[{"type": c}]),
         *ads.main_objects(),
+        *parents.title_objects(),
     ]
 
 

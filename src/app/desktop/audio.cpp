@@ -186,7 +186,7 @@ void Audio::update(engine::World& world) {
     auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
     Source& s = it->second;
     if (fresh) s.playCount = 0;
-    const int volume = clampedInt(std::round(a->volume * MIX_MAX_VOLUME), 0, MIX_MAX_VOLUME);
+    const int volume = soundOn_ ? clampedInt(std::round(a->volume * MIX_MAX_VOLUME), 0, MIX_MAX_VOLUME) : 0;
     if (a->playCount() != s.playCount) {
       s.playCount = a->playCount();
       halt(s);

@@ -35,6 +35,10 @@ class Audio {
 
   // Once per engine frame.
   void update(engine::World& world);
+  // Music and sounds off: they go on playing at volume 0, so that switching back finds
+  // them where they would be. Applied by the next update.
+  void setSoundOn(bool on) { soundOn_ = on; }
+  bool soundOn() const { return soundOn_; }
   // Holds every sound where it is (the game is paused while its window is away), or
   // lets them go on.
   void pause(bool paused);
@@ -69,6 +73,7 @@ class Audio {
   bool open_ = false;
   bool silent_ = false;
   bool paused_ = false;
+  bool soundOn_ = true;
   std::string driver_;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
   std::unordered_map<const engine::Lifeline*, Source> sources_;

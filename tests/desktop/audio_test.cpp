@@ -2,6 +2,7 @@
 // (new plays, stops, loops, volume, sources that go away), down to the mixed output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,11 +13,15 @@
 
 #include "app/desktop/audio.h"
 #include "flow/BgSoundScript.h"
+#include "flow/SoundSwitch.h"
 #include "desktop_support.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/store.h"
+#include "support/frame.h"
 
 using salon::desktop::Audio;
+using testing_support::kFrame;
 
 namespace {
 
@@ -195,4 +200,40 @@ TEST(Audio, TheGameTunesStreamAndPlay) {
   click.stop();
   audio.update(e.world());
   EXPECT_GT(audio.keptBytes(), keptBefore);
+}
+
+// The grown-ups' switch on the title: from the next frame the mixer plays every sound of
+// the game at volume 0, the music that runs across scenes and a click started while off
+// alike, and gives them back their volumes when it is switched on again.
+TEST(Audio, TheSoundSwitchSilencesMusicAndSoundsFromTheNextFrame) {
+  AudioDriver dummy("dummy");
+  desktop_test::Offscreen view;
+  ASSERT_TRUE(view.ok);
+  view.frontend.openAudio();
+  ASSERT_TRUE(view.frontend.audio());
+  ASSERT_TRUE(view.engine.loadSceneNow("LoadingScene"));  // the music starts with it
+  view.step(2);
+  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 2});
+
+  view.step(static_cast<int>(5.2 / kFrame));  // on to the title, the music kept
+  ASSERT_EQ(view.engine.sceneName(), "mainScene");
+  auto* switcher = view.engine.find("soundBtn")->get<salon::SoundSwitch>();
+  ASSERT_TRUE(switcher);
+  switcher->toggle();
+  EXPECT_EQ(view.engine.store().getInt(salon::kSoundOffKey), 1);
+  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 2}) << "not before the next frame";
+  view.step(1);
+  EXPECT_EQ(playingVolumes(), std::vector<int>{0});
+  EXPECT_FALSE(view.frontend.audio()->soundOn());
+
+  view.engine.find("playBtnSound")->get<engine::AudioSource>()->play();
+  view.step(1);
+  EXPECT_EQ(playingVolumes(), (std::vector<int>{0, 0})) << "a sound started while off is silent too";
+
+  switcher->toggle();
+  EXPECT_EQ(view.engine.store().getInt(salon::kSoundOffKey), 0);
+  view.step(1);
+  std::vector<int> volumes = playingVolumes();
+  std::sort(volumes.begin(), volumes.end());
+  EXPECT_EQ(volumes, (std::vector<int>{MIX_MAX_VOLUME / 2, MIX_MAX_VOLUME}));
 }

@@ -4,12 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/headless.h"
 #include "app/runner/options.h"
 #ifdef SALON_HAS_DESKTOP
 #include "app/front_end.h"
 #endif
 
-int runHeadless(const salon::app::Options& options);
+namespace {
+
+// Only a headless run asked for photos draws anything: it loads the front end module for
+// its offscreen renderer. Empty otherwise (and when the module cannot be loaded, which the
+// runner then refuses).
+salon::app::PhotoDrawer photoDrawer(const salon::app::Options& options) {
+#ifdef SALON_HAS_DESKTOP
+  using DrawPhoto = decltype(&salonDrawPhoto);
+  if (!options.photos.empty())
+    if (auto draw = reinterpret_cast<DrawPhoto>(salon::app::frontEndEntry("salonDrawPhoto"))) return draw;
+#endif
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -27,7 +42,7 @@ int main(int argc, char** argv) {
     // The same visit every time, and the player's saved unlocks left alone.
     if (options.store.empty()) options.store = ":memory:";
   }
-  if (options.headless) return runHeadless(options);
+  if (options.headless) return runHeadless(options, photoDrawer(options));
 #ifdef SALON_HAS_DESKTOP
   using RunDesktop = decltype(&salonRunDesktop);
   if (auto run = reinterpret_cast<RunDesktop>(salon::app::frontEndEntry("salonRunDesktop"))) return run(options);

@@ -27,6 +27,8 @@ engine::TimedSequence decorationSceneScript::photoFrame() {
   play(screenShotSound);
   engine::SceneQuery(*this).setRenderer("frame", true);
   scaleTo("bg", 1, 0.5, EaseCurve::linear);
+  co_await engine::seconds(0.5);
+  engine().photos().request();  // the framed hand, kept by the front end that draws it
 }
 
 void decorationSceneScript::goToNext_Scene() { start(leaveForTitle()); }

@@ -102,6 +102,7 @@ class Engine : public Clock {
   Store& store() { return *store_; }
   Random& random() { return random_; }
   Links& links() { return links_; }
+  Photos& photos() { return photos_; }
   // Music and sounds: every front end's mixer follows this from the next frame on.
   bool soundOn() const { return soundOn_; }
   void setSoundOn(bool on) { soundOn_ = on; }
@@ -133,6 +134,7 @@ class Engine : public Clock {
   std::unique_ptr<Store> store_;
   Random random_;
   Links links_;
+  Photos photos_;
   Reachability reachability_ = Reachability::Local;
   bool soundOn_ = true;
   Tweens tweens_;

@@ -1,5 +1,5 @@
 #pragma once
-// Small platform services: random integers, web links, network reachability.
+// Small platform services: random integers, web links, photos kept, network reachability.
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -42,6 +42,27 @@ class Links {
 
 // Opens a link with the desktop's opener (xdg-open), without a shell.
 void openWithDesktop(const std::string& url);
+
+// The photos the game asks to keep (the decoration's camera button): a request waits until
+// the front end that draws the view answers it, with the file it kept or with nothing.
+class Photos {
+ public:
+  void request() { waiting_ = true; }
+  bool waiting() const { return waiting_; }
+  void kept(const std::string& path) {
+    waiting_ = false;
+    ++keptCount_;
+    lastKept_ = path;
+  }
+  void notKept() { waiting_ = false; }
+  uint64_t keptCount() const { return keptCount_; }
+  const std::string& lastKept() const { return lastKept_; }
+
+ private:
+  bool waiting_ = false;
+  uint64_t keptCount_ = 0;
+  std::string lastKept_;
+};
 
 enum class Reachability { None, Carrier, Local };
 const char* reachabilityName(Reachability r);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/runner/headless.h"
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
 #include "platform/camera.h"
@@ -14,8 +15,6 @@
 #include "platform/store.h"
 #include "support/frame.h"
 #include "support/temp_data.h"
-
-int runHeadless(const salon::app::Options& options);
 
 using namespace salon::app;
 using testing_support::kFrame;

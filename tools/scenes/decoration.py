@@ -22,6 +22,7 @@ import sys
 
 import ads_scene_parts as ads
 from cues import pointing_hint, press_cue
+import parents_scene_parts as parents
 from generated import write_or_check
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -548,6 +549,7 @@ def build():
                   speed=1.8, size=0.22, area=1.2, color=[1, 0.7, 0.9, 1]),
         obj("frame", components=[renderer(art("photo_frame"), (15, 10), 90, enabled=False)]),
         ads.rewarded_popup((0, 1.4), POPUP_ORDER),
+        parents.photo_kept_sign((6.65, 1.35), 95),  # where the camera button was, over the frame
         *sounds,
         canvas,
         obj("EventSystem", components=[{"type": "EventSystem"}]),

@@ -119,3 +119,11 @@ def title_objects():
     """What the title holds for the grown-ups: the sound switch in its top left corner, and
     the gate before its links and the cross promotion's."""
     return [sound_button((-6.7, 4.2)), *gate_objects()]
+
+
+def photo_kept_sign(pos, order):
+    """The sign that a photo was kept: hidden (scale 0) until the front end keeps one."""
+    return _obj("photoKept", "photoKeptSign", pos, [
+        {"type": "SpriteRenderer", "sprite": "common/photo_saved", "size": [1.4, 1.4], "order": order},
+        {"type": "PhotoKeptSign"},
+    ])

@@ -6,6 +6,7 @@
 #include "app/desktop/frontend.h"
 #include "app/desktop/modes.h"
 #include "app/runner/options.h"
+#include "app/runner/photos.h"
 #include "app/runner/session.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/ad_viewer.h"
@@ -30,6 +31,11 @@ int runPlay(app::Session& session, Frontend& frontend, const app::Options& optio
   // loop sleeps instead of drawing for nobody; the time away is not played.
   FrameClock clock(options.dt, kMaxFrameSeconds);
   bool first = true;
+  // The camera button's photos: the frame just drawn, kept in the user's pictures.
+  const std::string photoFolder = options.photos.empty() ? app::desktopPhotoFolder() : options.photos;
+  const app::PhotoDrawer keepFrame = [&](engine::Engine&, const std::string& path, std::string& error) {
+    return frontend.screenshot(path, error);
+  };
   // --seconds: leave after that much game time (demos, input tests).
   const double until = options.runFor.value_or(-1);
   while (frontend.pump(true) && (until < 0 || engine.now() + app::kTimeTolerance < until)) {
@@ -47,6 +53,7 @@ int runPlay(app::Session& session, Frontend& frontend, const app::Options& optio
     // made while the next step runs.
     frontend.present();
     frontend.draw();
+    app::keepWaitingPhoto(engine, photoFolder, keepFrame);
     frontend.submit();
     if (first) frontend.openAudio();
     first = false;

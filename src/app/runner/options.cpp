@@ -49,6 +49,7 @@ std::string parseOptions(const std::vector<std::string>& args, Options& out) {
       out.sceneDirs.push_back(v);
     }
     else if (a == "--shots") { if (!value(out.shots)) return "--shots needs a folder"; }
+    else if (a == "--photos") { if (!value(out.photos)) return "--photos needs a folder"; }
     else if (a == "--screenshot") { if (!value(out.screenshot)) return "--screenshot needs a file"; }
     else if (a == "--seed") {
       double n = 0;
@@ -91,9 +92,11 @@ const char* usage() {
   return "usage: nail-salon [--headless] [--script FILE] [--scene NAME] [--store PATH] [--fresh-store]\n"
          "                  [--seed N] [--dt SECONDS] [--seconds N] [--screenshot FILE --at SECONDS]\n"
          "                  [--autoplay [--shots DIR]] [--data DIR] [--scenes DIR] [--bench-frames N [--bench-sprites N] [--bench-dots K]]\n"
-         "                  [--ads FILE]\n"
+         "                  [--ads FILE] [--photos DIR]\n"
          "  --store :memory: keeps the store in memory; --scenes adds a folder of scene files\n"
          "  --ads FILE: settings of the test ad networks (default: DATA/config/ads.json)\n"
+         "  --photos DIR: where the camera button's photos are kept (the game: PICTURES/Nail Salon;\n"
+         "    headless: none without it)\n"
          "  --autoplay plays a whole visit by itself (DATA/autoplay/visit.txt unless --script is given):\n"
          "    in the window at the pace of a child, or without a display as fast as it goes, with a\n"
          "    picture of every scene in --shots DIR (default: a new temporary folder)\n";

@@ -18,6 +18,7 @@ struct Options {
   bool headless = false;
   bool autoplay = false;       // --autoplay: plays a visit by itself (--script, else the shipped one)
   std::string shots;          // --shots DIR (autoplay): a picture of every scene
+  std::string photos;         // --photos DIR: where the photos the game takes are kept (headless: none without it)
   std::string script;         // --script FILE
   std::string scene;          // --scene NAME (default: LoadingScene)
   std::string store;          // --store PATH (default: the user's data directory; ":memory:": none)

@@ -35,7 +35,7 @@ void play(engine::Engine& e, engine::AdNetworks& ads) {
   interstitial->load({});
   banner->load({});
   rewarded->load({}, "fuzz-rewarded");
-  ads.video().initialize("fuzz", true);
+  ads.video().initialize("fuzz", true, engine::AdRequest{true});
   run(3);
   interstitial->show();
   run(3);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ChildDirected.h"
 #include "ads/DravikAds.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/primary.h"
@@ -17,12 +18,6 @@ using engine::AdRequest;
 using engine::BannerEdge;
 using engine::BannerPlace;
 using engine::BannerSize;
-
-namespace {
-// Every request to the primary network asks for child-directed treatment: this is a
-// game for children, so plain requests are never sent.
-AdRequest childDirectedRequest() { return AdRequest{true}; }
-}  // namespace
 
 std::string generalNumber(double value) {
   if (std::isnan(value)) return "NaN";
@@ -48,7 +43,7 @@ bool AdsManager::reachable() const { return engine().reachability() != engine::R
 void AdsManager::onStart() {
   engine::AdNetworks& n = engine().adNetworks();
   n.primary().initialize(DravikAds::app_id);
-  n.video().initialize(DravikAds::tessu_ad_id, false);
+  n.video().initialize(DravikAds::tessu_ad_id, false, childDirectedRequest());
   Load_Interstitial();
   rewardBasedVideo = n.primary().rewardedVideo();  // no rewarded video is requested here
   Marvo_LoadInterstitial();
@@ -111,7 +106,7 @@ void AdsManager::marvoBanner(BannerEdge edge) {
   };
   adView->onImpression = [this] { engine().log().info("Banner logged impression."); };
   adView->onClicked = [this] { engine().log().info("Banner clicked."); };
-  adView->load();
+  adView->load(childDirectedRequest());
 }
 
 void AdsManager::Marvo_Banner_Top() { marvoBanner(BannerEdge::Top); }
@@ -188,7 +183,7 @@ void AdsManager::Marvo_LoadInterstitial() {
     engine().log().info("Interstitial activity destroyed without being closed first.");
     engine().log().info("Game should resume.");
   };
-  interstitialAd->load();
+  interstitialAd->load(childDirectedRequest());
 }
 
 void AdsManager::Marvo_ShowInterstitial() {

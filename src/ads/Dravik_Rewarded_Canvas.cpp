@@ -1,5 +1,6 @@
 #include "ads/Dravik_Rewarded_Canvas.h"
 
+#include "ads/ChildDirected.h"
 #include "ads/DravikAds.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/primary.h"
@@ -48,8 +49,7 @@ void Dravik_Rewarded_Canvas::onDestroy() {
 
 void Dravik_Rewarded_Canvas::RequestRewardBasedVideo() {
   if (!rewardBasedVideo) return;
-  // Tagged for child-directed treatment like every request of the game.
-  rewardBasedVideo->load(engine::AdRequest{true}, DravikAds::rewarded_id);
+  rewardBasedVideo->load(childDirectedRequest(), DravikAds::rewarded_id);
 }
 
 void Dravik_Rewarded_Canvas::Load_Marvo_RewardedVideo() {
@@ -72,7 +72,7 @@ void Dravik_Rewarded_Canvas::Load_Marvo_RewardedVideo() {
     engine().log().info("Rewarded video ad did close.");
     if (auto closed = self.lock()) closed->dispose();  // the one that closed, not the current one
   };
-  rewardedVideoAd->load();
+  rewardedVideoAd->load(childDirectedRequest());
 }
 
 void Dravik_Rewarded_Canvas::Show_Marvo_RewardedVideo() {

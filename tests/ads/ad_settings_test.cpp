@@ -83,7 +83,7 @@ TEST_F(AdSettingsTest, ClickTapsTheFullScreenAdOrElseTheOneBannerOnScreen) {
   auto view = ads().secondary().createBanner("p");
   view->registerWith(holder);
   view->onLoaded = [&] { view->show(engine::BannerEdge::Bottom); };
-  view->load();
+  view->load(engine::AdRequest{true});
   run(0.6);
   size_t from = trace.size();
   EXPECT_EQ(runAdWords(ads(), {"click"}), "");

@@ -32,12 +32,12 @@ TEST_F(AdsManagerTest, StartUpRequestsInOrderAndKeepsTheFirstBannerHidden) {
   frames(1);
   EXPECT_EQ(traceTexts(), (std::vector<std::string>{
                               "primary: initialise, app \"app-A\"",
-                              "video: initialise, game \"game-T\", test mode off",
+                              "video: initialise, game \"game-T\", test mode off, child-directed",
                               "primary interstitial #1 \"inter-A\": create",
                               "primary interstitial #1 \"inter-A\": load, child-directed",
                               "secondary interstitial #1 \"m-inter\": create",
                               "secondary interstitial #1 \"m-inter\": register with \"AdObject\"",
-                              "secondary interstitial #1 \"m-inter\": load",
+                              "secondary interstitial #1 \"m-inter\": load, child-directed",
                               "primary banner #2 \"banner-A\": create standard at top-left",
                               "primary banner #2 \"banner-A\": load, child-directed",
                               "primary banner #2 \"banner-A\": hide",

@@ -77,7 +77,7 @@ TEST_F(NetworkTest, FailMakesTheNextLoadFailAndFillOffFailsEveryLoad) {
   banner->registerWith(holder);
   bool secondaryLoaded = false;
   banner->onLoaded = [&] { secondaryLoaded = true; };
-  banner->load();
+  banner->load(engine::AdRequest{true});
   run(0.5);
   EXPECT_TRUE(secondaryLoaded);
 }
@@ -130,7 +130,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
          auto failure = std::make_shared<std::string>("none yet");
          view->onLoaded = [=] { *failure = ""; };
          view->onFailed = [=](const std::string& error) { *failure = error; };
-         view->load();
+         view->load(engine::AdRequest{true});
          return [view, failure] { return *failure; };
        }},
       {"secondary rewarded video", AdNetworkId::Secondary,
@@ -140,7 +140,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
          auto failure = std::make_shared<std::string>("none yet");
          ad->onLoaded = [=] { *failure = ""; };
          ad->onFailed = [=](const std::string& error) { *failure = error; };
-         ad->load();
+         ad->load(engine::AdRequest{true});
          return [ad, failure] { return *failure; };
        }},
   };
@@ -162,7 +162,7 @@ TEST_F(NetworkTest, OfflineEveryLoadFailsWithNoNetworkAndTheQueuedFailureWaits) 
 
   // The video network's placements are not ready offline, and load once it is back.
   e.setReachability(engine::Reachability::None);
-  ads().video().initialize("g", false);
+  ads().video().initialize("g", false, engine::AdRequest{true});
   run(2);
   EXPECT_FALSE(ads().video().isReady("rewardedVideo"));
   EXPECT_EQ(traced("video placement \"rewardedVideo\": not ready, the load failed: No network connection"), 1u);
@@ -206,7 +206,7 @@ TEST_F(NetworkTest, ATapOnABannerOnScreenReachesItsNetworkAndOneOffScreenDoesNot
   secondary->onClicked = [&] { ++clicked; };
   for (auto& view : {primary, hidden}) view->load({});
   hidden->hide();
-  secondary->load();
+  secondary->load(engine::AdRequest{true});
   run(0.6);
   ASSERT_EQ(viewer().banners().size(), 2u);
   viewer().clickBanner(hidden->sender());  // not on screen
@@ -267,7 +267,7 @@ TEST_F(NetworkTest, SecondaryEventsReachOnlyALiveRegisteredUndisposedAd) {
     if (c.registerIt) view->registerWith(o);
     bool loaded = false;
     view->onLoaded = [&] { loaded = true; };
-    view->load();
+    view->load(engine::AdRequest{true});
     if (c.destroyHolder) e.destroy(o);
     if (c.disposeIt) view->dispose();
     run(0.6);
@@ -280,7 +280,7 @@ TEST_F(NetworkTest, DisposingTwiceIsHarmless) {
   auto view = ads().secondary().createBanner("p");
   view->registerWith(holder);
   view->onLoaded = [&] { view->show(engine::BannerEdge::Bottom); };
-  view->load();
+  view->load(engine::AdRequest{true});
   run(0.6);
   ASSERT_EQ(viewer().banners().size(), 1u);
   view->dispose();
@@ -318,7 +318,7 @@ TEST_F(NetworkTest, VideoPlacementsLoadOnceTheNetworkIsInitialisedAndAfterEachSh
   EXPECT_FALSE(video.isReady("video"));
   run(1);
   EXPECT_FALSE(video.isReady("rewardedVideo")) << "not initialised: nothing loads";
-  video.initialize("g", false);
+  video.initialize("g", false, engine::AdRequest{true});
   EXPECT_FALSE(video.isReady("video"));
   run(0.5);
   EXPECT_TRUE(video.isReady("video"));
@@ -495,7 +495,7 @@ TEST_F(NetworkTest, AnAdObjectOutlivingItsNetworksIsHarmless) {
   }
   kept->load({});
   kept->show();
-  keptView->load();
+  keptView->load(engine::AdRequest{true});
   keptView->dispose();
   EXPECT_FALSE(kept->isLoaded());
 }

@@ -98,7 +98,7 @@ TEST_F(AdFacadeTest, MediationBannerHidesThePrimaryBannerFirstAndKnowsOnlyTheSma
     Journal want{"primary banner: hide"};
     if (pos == 0 || pos == 1)
       want.insert(want.end(), {"secondary banner: dispose", "secondary banner: create, 50-pixel",
-                               "secondary banner: register with \"AdObject\"", "secondary banner: load",
+                               "secondary banner: register with \"AdObject\"", "secondary banner: load, child-directed",
                                pos == 0 ? "secondary banner: show at top" : "secondary banner: show at bottom"});
     EXPECT_EQ(requests.lines, want);
   }

@@ -13,6 +13,8 @@ std::string AdSender::label() const {
   return s + " \"" + unit + "\"";
 }
 
+std::string requestText(const AdRequest& r) { return r.childDirected ? "child-directed" : "plain request"; }
+
 const char* bannerSizeName(BannerSize s) { return s == BannerSize::Smart ? "smart" : "standard"; }
 
 const char* bannerPlaceName(BannerPlace p) {

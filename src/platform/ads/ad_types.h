@@ -35,10 +35,14 @@ struct Reward {
   double amount = 0;
 };
 
-// A request for a primary ad. Only the child-directed tag is modelled.
+// A request for an ad, to any of the three networks (the video network takes it when it
+// is initialised). Only the child-directed tag is modelled; nothing that names the device
+// or the player is ever part of one.
 struct AdRequest {
   bool childDirected = false;
 };
+// How a trace line names it: "child-directed" or "plain request".
+std::string requestText(const AdRequest& r);
 
 enum class BannerSize { Standard, Smart };
 enum class BannerPlace { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };

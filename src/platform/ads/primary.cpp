@@ -10,7 +10,6 @@ namespace {
 constexpr AdNetworkId kNetwork = AdNetworkId::Primary;
 constexpr const char* kName = networkName(kNetwork);
 
-std::string requestText(const AdRequest& r) { return r.childDirected ? "child-directed" : "plain request"; }
 }  // namespace
 
 PrimaryAd::PrimaryAd(AdNetworks& hub, AdSender sender) : sender_(std::move(sender)), hub_(&hub) {}

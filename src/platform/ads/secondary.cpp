@@ -38,14 +38,15 @@ void SecondaryAd::dispose() {
   loading_ = false;
 }
 
-void SecondaryAd::startLoad(std::shared_ptr<SecondaryAd> self, std::function<void(const std::string&)> done) {
+void SecondaryAd::startLoad(std::shared_ptr<SecondaryAd> self, const AdRequest& request,
+                            std::function<void(const std::string&)> done) {
   AdNetworks* h = hub();
   if (!h) return;
   if (disposed_ || loading_) {
     trace(disposed_ ? "load after dispose, ignored" : "load while loading, ignored");
     return;
   }
-  trace("load");
+  trace("load, " + requestText(request));
   loading_ = true;
   const std::string failure = h->nextLoadOutcome(kNetwork);
   h->post(h->settingsOf(kNetwork).latency, [self, failure, done] {
@@ -70,9 +71,9 @@ void SecondaryAd::deliver(const std::string& event, const std::function<void()>&
 
 // ---------------------------------------------------------------- banner
 
-void SecondaryBannerView::load() {
+void SecondaryBannerView::load(const AdRequest& request) {
   auto me = shared_from_this();
-  startLoad(me, [me](const std::string& failure) {
+  startLoad(me, request, [me](const std::string& failure) {
     if (!failure.empty()) {
       me->deliver("failed \"" + failure + "\"", [me, failure] {
         if (me->onFailed) me->onFailed(failure);
@@ -111,9 +112,9 @@ void SecondaryBannerView::click() {
 
 // ---------------------------------------------------------------- full screen
 
-void SecondaryFullScreen::load() {
+void SecondaryFullScreen::load(const AdRequest& request) {
   auto me = self();
-  startLoad(me, [me](const std::string& failure) {
+  startLoad(me, request, [me](const std::string& failure) {
     if (!failure.empty()) {
       me->deliver("failed \"" + failure + "\"", [me, failure] {
         if (me->onFailed) me->onFailed(failure);

@@ -33,7 +33,8 @@ class SecondaryAd {
   AdNetworks* hub() const;
   void trace(const std::string& what) const;
   // Starts a load; `done(failure)` runs when it completes (failure empty on success).
-  void startLoad(std::shared_ptr<SecondaryAd> self, std::function<void(const std::string&)> done);
+  void startLoad(std::shared_ptr<SecondaryAd> self, const AdRequest& request,
+                 std::function<void(const std::string&)> done);
   // Runs `handler` through the registered object, after a trace line naming the event.
   void deliver(const std::string& event, const std::function<void()>& handler);
   AdSender sender_;
@@ -50,7 +51,7 @@ class SecondaryAd {
 class SecondaryBannerView : public SecondaryAd, public std::enable_shared_from_this<SecondaryBannerView> {
  public:
   SecondaryBannerView(AdNetworks& hub, AdSender sender) : SecondaryAd(hub, std::move(sender)) {}
-  void load();
+  void load(const AdRequest& request);
   // Shows the loaded view at an edge; false when it cannot be shown.
   bool show(BannerEdge edge);
   // The player taps it (the viewer calls this only while it is on screen).
@@ -72,7 +73,7 @@ class SecondaryFullScreen : public SecondaryAd {
   // The ad's screen went away (after a close, or on its own).
   std::function<void()> onActivityDestroyed;
 
-  void load();
+  void load(const AdRequest& request);
   bool isLoaded() const { return loaded_ && !disposed_; }
   // Takes over the screen and returns at once; false when it is not loaded.
   bool show();

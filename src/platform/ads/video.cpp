@@ -37,9 +37,9 @@ std::vector<std::string> VideoNetwork::placements() const {
   return out;
 }
 
-void VideoNetwork::initialize(const std::string& gameId, bool testMode) {
-  hub_.trace(std::string(kName) + ": initialise, game \"" + gameId + "\", test mode " + (testMode ? "on" : "off") +
-             (initialized_ ? " (again)" : ""));
+void VideoNetwork::initialize(const std::string& gameId, bool testMode, const AdRequest& request) {
+  hub_.trace(std::string(kName) + ": initialise, game \"" + gameId + "\", test mode " + (testMode ? "on" : "off") + ", " +
+             requestText(request) + (initialized_ ? " (again)" : ""));
   const bool first = !initialized_;
   initialized_ = true;
   gameId_ = gameId;

@@ -38,7 +38,8 @@ class VideoNetwork {
  public:
   explicit VideoNetwork(AdNetworks& hub);
 
-  void initialize(const std::string& gameId, bool testMode);
+  // `request` stands for every load the network makes from then on.
+  void initialize(const std::string& gameId, bool testMode, const AdRequest& request);
   bool initialized() const { return initialized_; }
 
   bool isReady(const std::string& placement) const;

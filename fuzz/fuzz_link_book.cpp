@@ -1,7 +1,8 @@
 // The links file (config/links.json) from the fuzzer. Every input gives a book: the
 // named pages are the file's strings, the cross promotion's list is the file's list
 // when it holds only strings and empty otherwise, and of all of them the game opens only
-// web addresses that hold no space or control character.
+// web addresses that hold no space or control character; the parental gate is off only
+// when the file says `"parental_gate": false`.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const engine::LinkBook book = engine::LinkBook::fromText("links.json", text);
   const nlohmann::json file = nlohmann::json::parse(text, nullptr, false);
+  // Only the file's own word turns the grown-ups' gate off.
+  const bool gateOff = file.is_object() && file.contains("parental_gate") && file["parental_gate"] == false;
+  if (book.parentalGate() == gateOff) fuzzing::broken("the parental gate is not what the file says");
   if (!file.is_object()) {
     if (!book.promotedGames().empty()) fuzzing::broken("links from a file that is not a JSON object");
     return 0;

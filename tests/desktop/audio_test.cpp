@@ -207,13 +207,20 @@ TEST(Audio, TheGameTunesStreamAndPlay) {
 // alike, and gives them back their volumes when it is switched on again.
 TEST(Audio, TheSoundSwitchSilencesMusicAndSoundsFromTheNextFrame) {
   AudioDriver dummy("dummy");
+  // The volumes of the sounds playing and of the tune streaming as the mixer's music.
+  auto heard = [] {
+    std::vector<int> v = playingVolumes();
+    if (Mix_PlayingMusic()) v.push_back(Mix_VolumeMusic(-1));
+    std::sort(v.begin(), v.end());
+    return v;
+  };
   desktop_test::Offscreen view;
   ASSERT_TRUE(view.ok);
   view.frontend.openAudio();
   ASSERT_TRUE(view.frontend.audio());
   ASSERT_TRUE(view.engine.loadSceneNow("LoadingScene"));  // the music starts with it
   view.step(2);
-  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 2});
+  EXPECT_EQ(heard(), std::vector<int>{MIX_MAX_VOLUME / 2});
 
   view.step(static_cast<int>(5.2 / kFrame));  // on to the title, the music kept
   ASSERT_EQ(view.engine.sceneName(), "mainScene");
@@ -221,19 +228,17 @@ TEST(Audio, TheSoundSwitchSilencesMusicAndSoundsFromTheNextFrame) {
   ASSERT_TRUE(switcher);
   switcher->toggle();
   EXPECT_EQ(view.engine.store().getInt(salon::kSoundOffKey), 1);
-  EXPECT_EQ(playingVolumes(), std::vector<int>{MIX_MAX_VOLUME / 2}) << "not before the next frame";
+  EXPECT_EQ(heard(), std::vector<int>{MIX_MAX_VOLUME / 2}) << "not before the next frame";
   view.step(1);
-  EXPECT_EQ(playingVolumes(), std::vector<int>{0});
+  EXPECT_EQ(heard(), std::vector<int>{0});
   EXPECT_FALSE(view.frontend.audio()->soundOn());
 
   view.engine.find("playBtnSound")->get<engine::AudioSource>()->play();
   view.step(1);
-  EXPECT_EQ(playingVolumes(), (std::vector<int>{0, 0})) << "a sound started while off is silent too";
+  EXPECT_EQ(heard(), (std::vector<int>{0, 0})) << "a sound started while off is silent too";
 
   switcher->toggle();
   EXPECT_EQ(view.engine.store().getInt(salon::kSoundOffKey), 0);
   view.step(1);
-  std::vector<int> volumes = playingVolumes();
-  std::sort(volumes.begin(), volumes.end());
-  EXPECT_EQ(volumes, (std::vector<int>{MIX_MAX_VOLUME / 2, MIX_MAX_VOLUME}));
+  EXPECT_EQ(heard(), (std::vector<int>{MIX_MAX_VOLUME / 2, MIX_MAX_VOLUME}));
 }

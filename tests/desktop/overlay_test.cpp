@@ -35,7 +35,7 @@ TEST_F(OverlayAds, AVideoCountsDownWithASkipButtonThenOffersItsCloseButton) {
   EXPECT_FALSE(list.fullScreen());
 
   viewer().setMode(engine::ViewerMode::Player);  // the player's viewer: the video plays to its end
-  ads().video().initialize("g", false);
+  ads().video().initialize("g", false, engine::AdRequest{true});
   run(0.5);
   ads().video().show("rewardedVideo", [](engine::ShowResult) {});
   run(1);

@@ -32,7 +32,7 @@ void SoundCues::update(engine::World& world, const engine::Assets& assets, std::
     auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline(), nextId_});
     if (fresh) ++nextId_;
     Source& s = it->second;
-    const float volume = volumeOf(a->volume);
+    const float volume = a->engine().soundOn() ? volumeOf(a->volume) : 0;  // the title's sound switch
     if (a->playCount() != s.playCount) {
       s.playCount = a->playCount();
       stop(s);

@@ -2,7 +2,7 @@
 // What the game's sound does, for any front end (the desktop's mixer, the browser's
 // WebAudio): the engine's audio sources followed frame by frame. A new play() (its play
 // count moved) starts the clip afresh, stop() or the source going away ends it, and the
-// volume follows the source. A source is one sound however many scenes it lives through
+// volume follows the source (0 while the engine's sound is switched off). A source is one sound however many scenes it lives through
 // (the music). No sound here, no SDL.
 #include <cstdint>
 #include <memory>

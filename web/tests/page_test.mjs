@@ -208,11 +208,26 @@ await check('a link opens in a new tab only right after a press', async () => {
   await page.evaluate(() => Module.salonPage.openLink('https://example.invalid/'));
   await sleep(500);
   expect(popups.length === 0, 'a link opened without a press');
-  // ...but the cross promotion's link button, pressed, opens its game's page.
+  // ...nor from the cross promotion's link button alone: the grown-ups' panel asks first...
   await tap(worldToPage(5.3, 0.75 - 1.68));
   await sleep(1000);
+  expect(popups.length === 0, 'the promotion opened its link without the grown-ups\' panel');
+  // ...and the right keys, touched, open its game's page once.
+  const cdp = await context.newCDPSession(page);
+  const finger = { down: false };
+  await page.goto(`${site}?script=test-scripts/gate_link.txt&touch`);
+  for (let last = ''; ;) {
+    const state = await nextAsk(page, last);
+    if (!state.touch) {
+      expect(state.script === 'passed', 'the gate script failed in the page');
+      break;
+    }
+    await touchAsked(cdp, state.touch, finger);
+    last = state.touch;
+  }
+  await cdp.detach();
   context.off('page', onPage);
-  expect(popups.length === 1, `${popups.length} tabs opened by a press on the promotion`);
+  expect(popups.length === 1, `${popups.length} tabs opened by the promotion through the panel`);
   const opened = popups[0].url();
   for (const p of popups) await p.close();
   console.log(`      (opened ${opened})`);

@@ -99,6 +99,36 @@ TEST(Audio, FollowsPlayStopLoopAndVolume) {
   EXPECT_EQ(audio.playingChannels(), 0);
 }
 
+// A sound that ran its length frees its channel for the next; when its source goes away
+// later, the sound now on that channel is another source's and plays on.
+TEST(Audio, ASourceGoneAfterItsSoundRanOutLeavesTheNextSoundOnItsChannel) {
+  AudioDriver dummy("dummy");
+  engine::Engine e;
+  Audio audio(e.assets());
+  ASSERT_TRUE(audio.open());
+  auto& pop = source(e, "pop");
+  pop.play();
+  audio.update(e.world());
+  ASSERT_EQ(audio.playingChannels(), 1);
+  const int popChannel = [] {
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+      if (Mix_Playing(ch)) return ch;
+    return -1;
+  }();
+  e.step(e.assets().clipSeconds("pop") + 0.1);
+  for (int i = 0; i < 200 && Mix_Playing(popChannel); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(Mix_Playing(popChannel), 0) << "the dummy device did not play the pop out";
+  audio.update(e.world());
+
+  auto& water = source(e, "water", true);
+  water.play();
+  audio.update(e.world());
+  ASSERT_EQ(Mix_Playing(popChannel), 1) << "the mixer gave the next sound another channel";
+  e.destroy(pop.object());
+  audio.update(e.world());
+  EXPECT_EQ(audio.playingChannels(), 1) << "the pop's going away cut the water";
+}
+
 TEST(Audio, StopCutsALongSoundAndAGoneSourceTakesItsSoundAlong) {
   AudioDriver dummy("dummy");
   engine::Engine e;
@@ -231,7 +261,6 @@ TEST(Audio, TheSoundSwitchSilencesMusicAndSoundsFromTheNextFrame) {
   EXPECT_EQ(heard(), std::vector<int>{MIX_MAX_VOLUME / 2}) << "not before the next frame";
   view.step(1);
   EXPECT_EQ(heard(), std::vector<int>{0});
-  EXPECT_FALSE(view.frontend.audio()->soundOn());
 
   view.engine.find("playBtnSound")->get<engine::AudioSource>()->play();
   view.step(1);

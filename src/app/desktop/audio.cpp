@@ -12,10 +12,6 @@
 
 #include "app/desktop/geometry.h"
 #include "platform/assets.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/world.h"
 
 namespace salon::desktop {
 
@@ -93,7 +89,7 @@ bool Audio::open() {
   driver_ = d ? d : "";
   silent_ = driver_ == "dummy" || driver_ == "disk";
   Mix_AllocateChannels(kChannels);
-  channelOwner_.assign(kChannels, nullptr);
+  channelOwner_.assign(kChannels, 0);
   open_ = true;
   return true;
 }
@@ -114,7 +110,7 @@ bool Audio::isTune(const std::string& clip) const {
 }
 
 // The tune's file is opened, not decoded: the mixer decodes it a buffer at a time.
-bool Audio::stream(Source& s, const std::string& clip, bool loop, int volume) {
+bool Audio::stream(uint64_t source, Playing& p, const std::string& clip, bool loop, int volume) {
   if (clip != tuneClip_) {
     Mix_HaltMusic();
     if (tune_) Mix_FreeMusic(tune_);
@@ -125,41 +121,44 @@ bool Audio::stream(Source& s, const std::string& clip, bool loop, int volume) {
   if (!tune_ || Mix_PlayMusic(tune_, loop ? -1 : 1) != 0) return false;
   if (paused_) Mix_PauseMusic();
   Mix_VolumeMusic(volume);
-  tuneOwner_ = s.life.get();
-  s.streamed = true;
+  tuneOwner_ = source;
+  p.streamed = true;
   return true;
 }
 
-bool Audio::ownsTune(const Source& s) const { return s.streamed && tuneOwner_ == s.life.get() && Mix_PlayingMusic(); }
-
-bool Audio::ownsChannel(const Source& s) const {
-  return s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) &&
-         channelOwner_[s.channel] == s.life.get() && Mix_Playing(s.channel) && Mix_GetChunk(s.channel) == s.chunk;
+bool Audio::ownsTune(uint64_t source, const Playing& p) const {
+  return p.streamed && tuneOwner_ == source && Mix_PlayingMusic();
 }
 
-void Audio::halt(Source& s) {
-  if (s.streamed && tuneOwner_ == s.life.get()) {
+// A channel whose sound ran out may already play another source's.
+bool Audio::ownsChannel(uint64_t source, const Playing& p) const {
+  return p.channel >= 0 && p.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[p.channel] == source &&
+         Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk;
+}
+
+void Audio::halt(uint64_t source, Playing& p) {
+  if (p.streamed && tuneOwner_ == source) {
     Mix_HaltMusic();
-    tuneOwner_ = nullptr;
+    tuneOwner_ = 0;
   }
-  s.streamed = false;
-  if (ownsChannel(s)) Mix_HaltChannel(s.channel);
-  if (s.channel >= 0 && s.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[s.channel] == s.life.get())
-    channelOwner_[s.channel] = nullptr;
-  s.channel = -1;
-  letGoIfBig(std::exchange(s.chunk, nullptr));
+  p.streamed = false;
+  if (ownsChannel(source, p)) Mix_HaltChannel(p.channel);
+  if (p.channel >= 0 && p.channel < static_cast<int>(channelOwner_.size()) && channelOwner_[p.channel] == source)
+    channelOwner_[p.channel] = 0;
+  p.channel = -1;
+  letGoIfBig(std::exchange(p.chunk, nullptr));
 }
 
 void Audio::letGoIfBig(Mix_Chunk* c) {
   if (!c || c->alen <= kKeptBytes) return;
-  for (const auto& [life, other] : sources_)
-    if (other.chunk == c && ownsChannel(other)) return;  // another source still plays it
+  for (const auto& [source, other] : playing_)
+    if (other.chunk == c && ownsChannel(source, other)) return;  // another source still plays it
   for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
     if (it->second == c) {
       chunks_.erase(it);
       break;
     }
-  for (auto& [life, other] : sources_)
+  for (auto& [source, other] : playing_)
     if (other.chunk == c) other.chunk = nullptr;
   Mix_FreeChunk(c);
 }
@@ -171,49 +170,50 @@ size_t Audio::keptBytes() const {
   return bytes;
 }
 
+namespace {
+int mixerVolume(float volume) { return clampedInt(std::round(volume * MIX_MAX_VOLUME), 0, MIX_MAX_VOLUME); }
+}  // namespace
+
+void Audio::start(const SoundCue& cue) {
+  Playing& p = playing_[cue.source];
+  halt(cue.source, p);
+  const int volume = mixerVolume(cue.volume);
+  if (isTune(cue.clip)) {
+    if (stream(cue.source, p, cue.clip, cue.loop, volume)) ++started_;
+    return;
+  }
+  Mix_Chunk* c = chunk(cue.clip);
+  if (!c) return;
+  const int ch = Mix_PlayChannel(-1, c, cue.loop ? -1 : 0);
+  if (ch < 0 || ch >= static_cast<int>(channelOwner_.size())) return;
+  channelOwner_[ch] = cue.source;
+  p.channel = ch;
+  p.chunk = c;
+  Mix_Volume(ch, volume);
+  ++started_;
+}
+
+void Audio::setVolume(uint64_t source, int volume) {
+  const auto it = playing_.find(source);
+  if (it == playing_.end()) return;
+  if (ownsChannel(source, it->second)) Mix_Volume(it->second.channel, volume);
+  else if (ownsTune(source, it->second)) Mix_VolumeMusic(volume);
+}
+
 void Audio::update(engine::World& world) {
   if (!open_) return;
-  // Sources that are gone take their sound with them.
-  for (auto it = sources_.begin(); it != sources_.end();) {
-    if (!it->second.life->target) {
-      halt(it->second);
-      it = sources_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (engine::AudioSource* a : world.componentsOf<engine::AudioSource>()) {
-    auto [it, fresh] = sources_.try_emplace(a->lifeline().get(), Source{a->lifeline()});
-    Source& s = it->second;
-    if (fresh) s.playCount = 0;
-    const int volume = soundOn_ ? clampedInt(std::round(a->volume * MIX_MAX_VOLUME), 0, MIX_MAX_VOLUME) : 0;
-    if (a->playCount() != s.playCount) {
-      s.playCount = a->playCount();
-      halt(s);
-      if (!a->clip.empty() && a->playing() && isTune(a->clip.name)) {
-        if (stream(s, a->clip.name, a->loop, volume)) ++started_;
-      } else if (!a->clip.empty() && a->playing()) {
-        if (Mix_Chunk* c = chunk(a->clip.name)) {
-          const int ch = Mix_PlayChannel(-1, c, a->loop ? -1 : 0);
-          if (ch >= 0 && ch < static_cast<int>(channelOwner_.size())) {
-            channelOwner_[ch] = s.life.get();
-            s.channel = ch;
-            s.chunk = c;
-            Mix_Volume(ch, volume);
-            ++started_;
-          }
+  cued_.clear();
+  cues_.update(world, assets_, cued_);
+  for (const SoundCue& cue : cued_) {
+    switch (cue.kind) {
+      case SoundCue::Kind::start: start(cue); break;
+      case SoundCue::Kind::stop:
+        if (const auto it = playing_.find(cue.source); it != playing_.end()) {
+          halt(cue.source, it->second);
+          playing_.erase(it);
         }
-      }
-    } else if (!a->playing()) {
-      // stop() cuts the sound; a clip that simply ran its length keeps its last
-      // milliseconds, which the mixer may still be playing.
-      const bool ranOut = !a->loop && !a->clip.empty() && a->engine().now() + engine::kTimeTolerance >=
-                                                                 a->startedAt() + assets_.clipSeconds(a->clip.name);
-      if (!ranOut) halt(s);
-    } else if (ownsChannel(s)) {
-      Mix_Volume(s.channel, volume);
-    } else if (ownsTune(s)) {
-      Mix_VolumeMusic(volume);
+        break;
+      case SoundCue::Kind::volume: setVolume(cue.source, mixerVolume(cue.volume)); break;
     }
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Sound through SDL_mixer, following the engine's audio sources: a new play() (its
-// play count moved) starts the clip, stop() or the source going away ends it, and
-// the volume follows the source every frame. A tune (an Ogg file, a minute or more) is
+// Sound through SDL_mixer, played from the cues the page plays from too (sound_cues.h):
+// what starts, stops and changes volume, the sound switch included, is decided there
+// once for every front end. A tune (an Ogg file, a minute or more) is
 // streamed as the mixer's one music: decoding it whole took 40 ms, a dropped frame.
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/sound_cues.h"
+
 struct Mix_Chunk;
 struct _Mix_Music;
 
 namespace engine {
 class Assets;
 class World;
-struct Lifeline;
 }  // namespace engine
 
 namespace salon::desktop {
@@ -35,10 +36,6 @@ class Audio {
 
   // Once per engine frame.
   void update(engine::World& world);
-  // Music and sounds off: they go on playing at volume 0, so that switching back finds
-  // them where they would be. Applied by the next update.
-  void setSoundOn(bool on) { soundOn_ = on; }
-  bool soundOn() const { return soundOn_; }
   // Holds every sound where it is (the game is paused while its window is away), or
   // lets them go on.
   void pause(bool paused);
@@ -54,33 +51,35 @@ class Audio {
   uint64_t started() const { return started_; }
 
  private:
-  struct Source {
-    std::shared_ptr<engine::Lifeline> life;
-    uint64_t playCount = 0;
+  // What a cue's source plays on: a channel, or the streamed tune.
+  struct Playing {
     int channel = -1;
     Mix_Chunk* chunk = nullptr;
-    bool streamed = false;  // plays as the music
+    bool streamed = false;
   };
+  void start(const SoundCue& cue);
+  void setVolume(uint64_t source, int volume);
   Mix_Chunk* chunk(const std::string& clip);
   bool isTune(const std::string& clip) const;
-  bool stream(Source& s, const std::string& clip, bool loop, int volume);
-  bool ownsTune(const Source& s) const;
-  bool ownsChannel(const Source& s) const;
-  void halt(Source& s);
+  bool stream(uint64_t source, Playing& p, const std::string& clip, bool loop, int volume);
+  bool ownsTune(uint64_t source, const Playing& p) const;
+  bool ownsChannel(uint64_t source, const Playing& p) const;
+  void halt(uint64_t source, Playing& p);
   void letGoIfBig(Mix_Chunk* c);
 
   const engine::Assets& assets_;
   bool open_ = false;
   bool silent_ = false;
   bool paused_ = false;
-  bool soundOn_ = true;
   std::string driver_;
+  SoundCues cues_;
+  std::vector<SoundCue> cued_;
   std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: could not be loaded
-  std::unordered_map<const engine::Lifeline*, Source> sources_;
-  std::vector<const engine::Lifeline*> channelOwner_;
+  std::unordered_map<uint64_t, Playing> playing_;       // by the cues' source number
+  std::vector<uint64_t> channelOwner_;                  // 0: nobody's
   _Mix_Music* tune_ = nullptr;  // the one streamed, with its clip and the source it plays for
   std::string tuneClip_;
-  const engine::Lifeline* tuneOwner_ = nullptr;
+  uint64_t tuneOwner_ = 0;
   uint64_t started_ = 0;
 };
 

@@ -140,10 +140,7 @@ bool Frontend::pump(bool input) {
 
 void Frontend::afterStep(double dt) {
   particles_.step(engine_.world(), static_cast<float>(dt));
-  if (audio_) {
-    audio_->setSoundOn(engine_.soundOn());
-    audio_->update(engine_.world());
-  }
+  if (audio_) audio_->update(engine_.world());
 }
 
 void Frontend::draw() {

@@ -15,7 +15,7 @@
 // the boxes are moving triggers, the rest still non-triggers); each axis-aligned and rotated;
 // 1k, 10k and 100k boxes. The time is our mean step, the counter peer_ms Box2D's, the two
 // stepped one after the other in the same iteration, which of them goes first swapping
-// every step.
+// every step; median_ms and p90_ms (and peer_ beside them) are of the same steps.
 #include <benchmark/benchmark.h>
 
 #include <box2d/b2_broad_phase.h>
@@ -275,9 +275,11 @@ double mean(const std::vector<double>& v) {
   return sum / static_cast<double>(v.size());
 }
 
-double median(std::vector<double>& v) {
-  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-  return v[v.size() / 2];
+// The step time that the share q of the steps stay within (0.5: the median).
+double quantile(std::vector<double> v, double q) {
+  const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
 }
 
 void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
@@ -309,14 +311,18 @@ void BM_OverlapStepAgainstBox2D(benchmark::State& state) {
     state.SkipWithError("the pairs differ from Box2D's");
     return;
   }
-  // The means are the cost of a step. Box2D's steps vary far more than ours (a moved box
-  // is filed again only when it leaves its fat box): the medians are shown beside them.
+  // The means are the cost of a step over the run; the median is the typical step and the
+  // 90th percentile the heavy ones (a box filed again after it left its fat box), each for
+  // both sides. tools/bench_table.py tables the medians beside the means.
   const double own = mean(ownTimes), peer = mean(peerTimes);
   state.SetLabel("peer: Box2D 2.4 b2BroadPhase");
   state.counters["peer_ms"] = peer * 1e3;
   state.counters["ratio"] = own / peer;
-  state.counters["median_ms"] = median(ownTimes) * 1e3;
-  state.counters["peer_median_ms"] = median(peerTimes) * 1e3;
+  state.counters["median_ms"] = quantile(ownTimes, 0.5) * 1e3;
+  state.counters["peer_median_ms"] = quantile(peerTimes, 0.5) * 1e3;
+  state.counters["median_ratio"] = quantile(ownTimes, 0.5) / quantile(peerTimes, 0.5);
+  state.counters["p90_ms"] = quantile(ownTimes, 0.9) * 1e3;
+  state.counters["peer_p90_ms"] = quantile(peerTimes, 0.9) * 1e3;
   state.counters["pairs"] = static_cast<double>(s.ours.size());
   state.counters["peer_is_goal"] = n >= 10000;  // the goal is at 10k and 100k boxes
 }

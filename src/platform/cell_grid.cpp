@@ -15,14 +15,15 @@ size_t hashOf(uint64_t key, size_t mask) {
   return static_cast<size_t>((h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull >> 32) & mask;
 }
 
-const std::vector<uint32_t> kNoBoxes;
+const std::vector<CellGrid::Filed> kNoBoxes;
 
 }  // namespace
 
 void CellGrid::reset(float cellSize) {
   inv_ = 1 / cellSize;
-  slots_.assign(64, Slot{0, kNone});
-  lists_.clear();
+  slots_.clear();
+  slots_.resize(64);
+  used_ = 0;
 }
 
 int32_t CellGrid::cellOf(float v) const {
@@ -31,63 +32,86 @@ int32_t CellGrid::cellOf(float v) const {
   return static_cast<int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
 }
 
-uint32_t CellGrid::find(uint64_t key) const {
-  if (slots_.empty()) return kNone;
+const CellGrid::Slot* CellGrid::find(uint64_t key) const {
+  if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hashOf(key, mask);; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.list == kNone) return kNone;
-    if (s.key == key) return s.list;
+    if (!s.used) return nullptr;
+    if (s.key == key) return &s;
   }
 }
 
-uint32_t CellGrid::findOrAdd(uint64_t key) {
-  if (slots_.empty() || 2 * (lists_.size() + 1) > slots_.size()) grow();
+CellGrid::Slot& CellGrid::findOrAdd(uint64_t key) {
+  if (slots_.empty() || 2 * (used_ + 1) > slots_.size()) grow();
   const size_t mask = slots_.size() - 1;
   for (size_t i = hashOf(key, mask);; i = (i + 1) & mask) {
     Slot& s = slots_[i];
-    if (s.list == kNone) {
-      s = {key, static_cast<uint32_t>(lists_.size())};
-      lists_.emplace_back();
-      return s.list;
+    if (!s.used) {
+      s.key = key;
+      s.used = true;
+      ++used_;
+      return s;
     }
-    if (s.key == key) return s.list;
+    if (s.key == key) return s;
   }
 }
 
 void CellGrid::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{0, kNone});
+  slots_.clear();
+  slots_.resize(std::max<size_t>(64, old.size() * 2));
   const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
-    if (s.list == kNone) continue;
+  for (Slot& s : old) {
+    if (!s.used) continue;
     size_t i = hashOf(s.key, mask);
-    while (slots_[i].list != kNone) i = (i + 1) & mask;
-    slots_[i] = s;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i] = std::move(s);
   }
 }
 
-void CellGrid::insert(uint32_t box, const Range& r) {
+void CellGrid::insert(uint32_t box, const Aabb& extent, const Range& r) {
   for (int32_t y = r.y0; y <= r.y1; ++y)
-    for (int32_t x = r.x0; x <= r.x1; ++x) lists_[findOrAdd(keyOf(x, y))].push_back(box);
+    for (int32_t x = r.x0; x <= r.x1; ++x) findOrAdd(keyOf(x, y)).boxes.push_back({extent, box});
 }
 
 void CellGrid::erase(uint32_t box, const Range& r) {
   for (int32_t y = r.y0; y <= r.y1; ++y)
-    for (int32_t x = r.x0; x <= r.x1; ++x) {
-      const uint32_t l = find(keyOf(x, y));
-      if (l == kNone) continue;
-      std::vector<uint32_t>& list = lists_[l];
-      auto it = std::find(list.begin(), list.end(), box);
-      if (it == list.end()) continue;
-      *it = list.back();
-      list.pop_back();
+    for (int32_t x = r.x0; x <= r.x1; ++x) eraseAt(box, x, y);
+}
+
+void CellGrid::eraseAt(uint32_t box, int32_t x, int32_t y) {
+  Slot* s = find(keyOf(x, y));
+  if (!s) return;
+  std::vector<Filed>& list = s->boxes;
+  auto it = std::find_if(list.begin(), list.end(), [box](const Filed& f) { return f.box == box; });
+  if (it == list.end()) return;
+  *it = list.back();
+  list.pop_back();
+}
+
+void CellGrid::move(uint32_t box, const Aabb& extent, const Range& from, const Range& to) {
+  auto inside = [](const Range& r, int32_t x, int32_t y) { return r.x0 <= x && x <= r.x1 && r.y0 <= y && y <= r.y1; };
+  for (int32_t y = from.y0; y <= from.y1; ++y)
+    for (int32_t x = from.x0; x <= from.x1; ++x)
+      if (!inside(to, x, y)) eraseAt(box, x, y);
+  for (int32_t y = to.y0; y <= to.y1; ++y)
+    for (int32_t x = to.x0; x <= to.x1; ++x) {
+      std::vector<Filed>& list = findOrAdd(keyOf(x, y)).boxes;
+      if (inside(from, x, y)) {
+        auto it = std::find_if(list.begin(), list.end(), [box](const Filed& f) { return f.box == box; });
+        if (it != list.end()) {
+          it->extent = extent;
+          continue;
+        }
+      }
+      list.push_back({extent, box});
     }
 }
 
-const std::vector<uint32_t>& CellGrid::at(int32_t x, int32_t y) const {
-  const uint32_t l = find(keyOf(x, y));
-  return l == kNone ? kNoBoxes : lists_[l];
+const std::vector<CellGrid::Filed>& CellGrid::at(int32_t x, int32_t y) const {
+  const Slot* s = find(keyOf(x, y));
+  return s ? s->boxes : kNoBoxes;
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // Numbered boxes filed under the square cells of a hashed grid that they cover, kept
 // from one step of the overlap step to the next: a box is filed again only when the
-// cells it covers change.
+// cells it covers change. Each cell holds its boxes' extents beside their numbers, so a
+// query reads the cells alone and meets each box's own data only where extents overlap.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,30 +20,40 @@ class CellGrid {
     bool operator==(const Range&) const = default;
     int64_t cells() const { return (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1); }
   };
+  struct Filed {
+    Aabb extent;
+    uint32_t box;
+  };
 
   // Empty, with cells of this size.
   void reset(float cellSize);
   int32_t cellOf(float v) const;
   Range rangeOf(const Aabb& b) const { return {cellOf(b.minX), cellOf(b.minY), cellOf(b.maxX), cellOf(b.maxY)}; }
 
-  void insert(uint32_t box, const Range& r);
+  // A box filed under the cells of its extent's range, `r`.
+  void insert(uint32_t box, const Aabb& extent, const Range& r);
   void erase(uint32_t box, const Range& r);
+  // A box filed under `from` with its new extent under `to`: the cells both cover keep
+  // their entry.
+  void move(uint32_t box, const Aabb& extent, const Range& from, const Range& to);
   // The boxes filed under one cell.
-  const std::vector<uint32_t>& at(int32_t x, int32_t y) const;
+  const std::vector<Filed>& at(int32_t x, int32_t y) const;
 
  private:
-  static constexpr uint32_t kNone = ~0u;
   struct Slot {
-    uint64_t key;
-    uint32_t list;  // kNone: unused
+    uint64_t key = 0;
+    bool used = false;
+    std::vector<Filed> boxes;  // a cell once used keeps its slot until reset
   };
-  uint32_t find(uint64_t key) const;
-  uint32_t findOrAdd(uint64_t key);
+  void eraseAt(uint32_t box, int32_t x, int32_t y);
+  const Slot* find(uint64_t key) const;
+  Slot* find(uint64_t key) { return const_cast<Slot*>(static_cast<const CellGrid*>(this)->find(key)); }
+  Slot& findOrAdd(uint64_t key);
   void grow();
 
   float inv_ = 1;
-  std::vector<Slot> slots_;                  // open addressing, a power of two, at most half full
-  std::vector<std::vector<uint32_t>> lists_;  // a cell's boxes; a cell once used keeps its list until reset
+  std::vector<Slot> slots_;  // open addressing, a power of two, at most half full
+  size_t used_ = 0;
 };
 
 }  // namespace engine

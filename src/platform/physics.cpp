@@ -33,11 +33,21 @@ bool contains(const Aabb& outer, const Aabb& b) {
   return outer.minX <= b.minX && outer.minY <= b.minY && b.maxX <= outer.maxX && b.maxY <= outer.maxY;
 }
 
-// A quarter of the box's extent on every side: a box moving a little stays inside.
-Aabb widened(const Aabb& b) {
-  const float m = 0.25f * std::max(b.maxX - b.minX, b.maxY - b.minY);
-  return {b.minX - m, b.minY - m, b.maxX + m, b.maxY + m};
+// The fat box of a box that moved by `step` since it was last looked at: an eighth of its
+// extent on every side and, ahead of it, eight such steps (at most its extent), so that a
+// box going on as it went stays inside for a while. A box that has not moved (never moved
+// yet, switched on, resized) gets none: most boxes stand still, and every margin widens
+// what the moving ones must test.
+Aabb fatBox(const Aabb& b, glm::vec2 step) {
+  if (step.x == 0 && step.y == 0) return b;
+  const float extent = std::max(b.maxX - b.minX, b.maxY - b.minY);
+  const float m = 0.125f * extent;
+  const float aheadX = std::min(8 * std::abs(step.x), extent), aheadY = std::min(8 * std::abs(step.y), extent);
+  return {b.minX - m - (step.x < 0 ? aheadX : 0), b.minY - m - (step.y < 0 ? aheadY : 0),
+          b.maxX + m + (step.x > 0 ? aheadX : 0), b.maxY + m + (step.y > 0 ? aheadY : 0)};
 }
+
+glm::vec2 centerOf(const Aabb& b) { return {0.5f * (b.minX + b.maxX), 0.5f * (b.minY + b.maxY)}; }
 
 bool isFinite(const Aabb& b) {
   return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
@@ -82,6 +92,7 @@ void Physics::add(BoxCollider& collider) {
     slot = static_cast<uint32_t>(records_.size());
     records_.emplace_back();
     boxes_.emplace_back();
+    shapes_.emplace_back();
     stamp_.push_back(0);
   }
   Record& r = records_[slot];
@@ -146,9 +157,7 @@ void Physics::step() {
     refreshBoxes(looked_);
     updatePairs(looked_);
   }
-  std::vector<Report> reports;
-  reports.swap(reports_);
-  deliver(reports);
+  deliverReports();
 }
 
 void Physics::releaseDestroyed() {
@@ -158,9 +167,7 @@ void Physics::releaseDestroyed() {
   while (!removed_.empty()) {
     reports_.clear();
     dropRemoved();
-    std::vector<Report> reports;
-    reports.swap(reports_);
-    deliver(reports);
+    deliverReports();
   }
 }
 
@@ -191,13 +198,20 @@ void Physics::dropRemoved() {
 
 // A moved object moves every collider under it.
 void Physics::takeMovedObjects() {
-  for (Object* o : movedObjects_) {
+  for (size_t i = 0; i < movedObjects_.size(); ++i) {
+    // Objects lie far apart in memory: the next few are asked for ahead.
+    if (i + 4 < movedObjects_.size()) __builtin_prefetch(movedObjects_[i + 4]);
+    Object* o = movedObjects_[i];
     o->placementNoted_ = false;
     if (o->destroyed()) continue;
     walk(*o, [&](Object& x) {
-      if (x.boxColliders_ == 0) return;
-      for (const auto& c : x.components())
-        if (BoxCollider* b = asCollider(*c); b && b->physicsSlot_ != BoxCollider::kNoSlot) queue(b->physicsSlot_);
+      // Counted in the step: once they are all seen, the other components need no look.
+      uint32_t left = x.boxColliders_;
+      for (auto c = x.components().begin(); left > 0 && c != x.components().end(); ++c)
+        if (BoxCollider* b = asCollider(**c); b && b->physicsSlot_ != BoxCollider::kNoSlot) {
+          queue(b->physicsSlot_);
+          --left;
+        }
     });
   }
   movedObjects_.clear();
@@ -238,7 +252,7 @@ void Physics::rebuildBoxes() {
     r.candidates.clear();
     if (!r.inUse) continue;
     looked_.push_back(slot);
-    if (r.live) refile(slot);
+    if (r.live) refile(slot, {0, 0});
   }
   boxesKept_ = true;
 }
@@ -246,23 +260,28 @@ void Physics::rebuildBoxes() {
 void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
-  for (uint32_t slot : slots) {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const uint32_t slot = slots[i];
+    if (i + 2 < slots.size()) __builtin_prefetch(records_[slots[i + 2]].collider);
     if (!records_[slot].live) {
       unfile(slot);
       records_[slot].refiled = false;
       continue;
     }
-    computeBox(slot, lastParent, parentFrame);
     Record& r = records_[slot];
+    const Aabb before = boxes_[slot].bounds;  // as of its last look, if filed
+    computeBox(slot, lastParent, parentFrame);
     r.refiled = false;
-    if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, boxes_[slot].bounds)) refile(slot);
+    const Box& b = boxes_[slot];
+    if (!r.inGrid || r.statusChanged || !contains(b.fat, b.bounds))
+      refile(slot, r.inGrid ? centerOf(b.bounds) - centerOf(before) : glm::vec2(0));
   }
 }
 
 // A fat box made anew around the box, and filed; its candidates are found again.
-void Physics::refile(uint32_t slot) {
+void Physics::refile(uint32_t slot, glm::vec2 step) {
   Box& b = boxes_[slot];
-  b.fat = widened(b.bounds);
+  b.fat = fatBox(b.bounds, step);
   const CellGrid::Range cells = grid_.rangeOf(b.fat);
   file(slot, isFinite(b.bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
   records_[slot].refiled = true;
@@ -284,21 +303,26 @@ void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentF
   } else {
     frame = PlaneFrame{}.child(o.transform());
   }
-  r.corners = boxCorners(frame, c.center, c.size);
-  boxes_[slot].bounds = boundsOf(r.corners);
+  const Corners& corners = shapes_[slot].corners = boxCorners(frame, c.center, c.size);
+  boxes_[slot].bounds = boundsOf(corners);
 }
 
-// Files the box under its cells (or with the large ones), unless it is filed there
-// already; a box that is not finite (a broken transform) overlaps nothing.
+// Files the box under its cells (or with the large ones); a box that is not finite (a
+// broken transform) overlaps nothing.
 void Physics::file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large) {
   Record& r = records_[slot];
-  if (r.inGrid && inGrid && r.large == large && (large || boxes_[slot].cells == cells)) return;
+  if (r.inGrid && inGrid && r.large == large) {
+    // Still filed the same way: in the grid, only the cells it left or entered change.
+    if (!large) grid_.move(slot, boxes_[slot].fat, boxes_[slot].cells, cells);
+    boxes_[slot].cells = cells;
+    return;
+  }
   unfile(slot);
   if (!inGrid) return;
   if (large)
     large_.push_back(slot);
   else
-    grid_.insert(slot, cells);
+    grid_.insert(slot, boxes_[slot].fat, cells);
   r.inGrid = true;
   r.large = large;
   boxes_[slot].cells = cells;
@@ -314,15 +338,15 @@ void Physics::unfile(uint32_t slot) {
   r.inGrid = false;
 }
 
-// The power of two just above the median box extent, so that a typical box covers
-// one to four cells.
+// The power of two just above the median box extent and a half (a moving box's fat box),
+// so that a typical box covers one to four cells.
 float Physics::cellSizeForBoxes() const {
   uint32_t histogram[256] = {};
   uint32_t counted = 0;
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     if (!records_[slot].inUse || !records_[slot].live) continue;
-    const Aabb b = widened(boxes_[slot].bounds);
-    const float e = std::max(b.maxX - b.minX, b.maxY - b.minY);
+    const Aabb& b = boxes_[slot].bounds;
+    const float e = 1.5f * std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
       ++counted;
@@ -343,12 +367,21 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   // Every candidate list settled first: a collider switched off this step must be gone
   // from its candidates' lists before any of them tests its own.
   for (uint32_t slot : slots) updateCandidates(slot);
-  for (uint32_t slot : slots) {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const uint32_t slot = slots[i];
+    // The tests wait on memory far more than on arithmetic: the boxes a later collider
+    // will test are asked for ahead.
+    if (i + 1 < slots.size())
+      for (uint32_t c : records_[slots[i + 1]].candidates) __builtin_prefetch(&shapes_[c]);
+    if (i + 2 < slots.size()) __builtin_prefetch(records_[slots[i + 2]].candidates.data());
     found_.clear();
     const Record& q = records_[slot];
     const Aabb& qb = boxes_[slot].bounds;
-    for (uint32_t c : q.candidates)
-      if (aabbOverlap(qb, boxes_[c].bounds) && cornersOverlap(q.corners, records_[c].corners)) found_.push_back(c);
+    const Corners& qc = shapes_[slot].corners;
+    for (uint32_t c : q.candidates) {
+      const Corners& cc = shapes_[c].corners;
+      if (aabbOverlap(qb, boundsOf(cc)) && cornersOverlap(qc, cc)) found_.push_back(c);
+    }
     if (stampNow_ > ~0u - 2) {
       std::fill(stamp_.begin(), stamp_.end(), 0);
       stampNow_ = 0;
@@ -436,10 +469,10 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
   const CellGrid::Range& r = boxes_[slot].cells;
   for (int32_t y = r.y0; y <= r.y1; ++y)
     for (int32_t x = r.x0; x <= r.x1; ++x)
-      for (uint32_t j : grid_.at(x, y)) {
-        const Box& b = boxes_[j];
-        if (std::max(r.x0, b.cells.x0) != x || std::max(r.y0, b.cells.y0) != y) continue;
-        if (aabbOverlap(qf, b.fat) && pairable(slot, j)) out.push_back(j);
+      for (const CellGrid::Filed& f : grid_.at(x, y)) {
+        if (!aabbOverlap(qf, f.extent)) continue;
+        if (std::max(r.x0, grid_.cellOf(f.extent.minX)) != x || std::max(r.y0, grid_.cellOf(f.extent.minY)) != y) continue;
+        if (pairable(slot, f.box)) out.push_back(f.box);
       }
   for (uint32_t j : large_) consider(j);
 }
@@ -447,47 +480,62 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
 uint64_t Physics::keyOf(uint32_t a, uint32_t b) const { return pairKey(records_[a].id, records_[b].id); }
 
 void Physics::beginPair(uint32_t a, uint32_t b) {
-  // The collider registered first leads, as in the key.
-  if (records_[b].id < records_[a].id) std::swap(a, b);
-  BoxCollider* ca = records_[a].ref.get();
-  BoxCollider* cb = records_[b].ref.get();
-  const uint64_t key = keyOf(a, b);
-  pairs_.emplace(key, Pair{records_[a].ref, records_[b].ref, ca, cb, a, b});
   records_[a].partners.push_back(b);
   records_[b].partners.push_back(a);
-  reports_.push_back(makeReport(ca, cb, key, true));
+  ++pairCount_;
+  reports_.push_back(makeReport(a, b, true));
 }
 
 void Physics::endPair(uint32_t a, uint32_t b) {
-  const uint64_t key = keyOf(a, b);
-  if (auto it = pairs_.find(key); it != pairs_.end()) {
-    reports_.push_back(makeReport(it->second.rawA, it->second.rawB, key, false));
-    pairs_.erase(it);
-  }
+  if (!linked(a, b)) return;
+  reports_.push_back(makeReport(a, b, false));
   unlink(a, b);
+}
+
+bool Physics::linked(uint32_t a, uint32_t b) const {
+  const std::vector<uint32_t>& p = records_[a].partners;
+  return std::find(p.begin(), p.end(), b) != p.end();
 }
 
 void Physics::unlink(uint32_t a, uint32_t b) {
   eraseOne(records_[a].partners, b);
   eraseOne(records_[b].partners, a);
+  --pairCount_;
 }
 
 // ---------------------------------------------------------------- reports
 
-Physics::Report Physics::makeReport(BoxCollider* a, BoxCollider* b, uint64_t key, bool enter) {
+// The collider registered first leads, as in the key; its collider pointer is set until
+// dropRemoved() has ended its pairs.
+Physics::Report Physics::makeReport(uint32_t slotA, uint32_t slotB, bool enter) {
+  if (records_[slotB].id < records_[slotA].id) std::swap(slotA, slotB);
+  const uint64_t key = keyOf(slotA, slotB);
+  BoxCollider* a = records_[slotA].collider;
+  BoxCollider* b = records_[slotB].collider;
   World& w = engine_.world();
-  uint64_t oa = w.hierarchyOrder(a->object());
-  uint64_t ob = w.hierarchyOrder(b->object());
+  uint64_t oa = w.hierarchyOrder(*records_[slotA].object);
+  uint64_t ob = w.hierarchyOrder(*records_[slotB].object);
   // The key holds the smaller id first, which is the collider registered first.
   if (ob < oa) {
     std::swap(a, b);
     std::swap(oa, ob);
   }
-  return Report{a, b, oa, ob, key, enter};
+  return Report{a, b, oa, ob, key, slotA, slotB, enter};
+}
+
+// Callbacks may only note changes (destruction frees no slot until dropRemoved), so the
+// reports' slots hold while they are delivered; the list keeps its capacity.
+void Physics::deliverReports() {
+  std::vector<Report> reports;
+  reports.swap(reports_);
+  deliver(reports);
+  reports.clear();
+  if (reports_.empty()) reports_.swap(reports);
 }
 
 void Physics::deliver(std::vector<Report>& reports) {
-  std::stable_sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
+  // No two reports of a batch share their pair and kind, so this order is total.
+  std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
     if (x.enter != y.enter) return !x.enter;  // leaves first
     if (x.order != y.order) return x.order < y.order;
     if (x.order2 != y.order2) return x.order2 < y.order2;
@@ -498,10 +546,7 @@ void Physics::deliver(std::vector<Report>& reports) {
       // A callback may have disabled or destroyed one of the pair: then the pair never
       // began, and its enter and leave both go unreported.
       if (!r.first->isActiveAndEnabled() || !r.second->isActiveAndEnabled()) {
-        if (auto it = pairs_.find(r.key); it != pairs_.end()) {
-          unlink(it->second.slotA, it->second.slotB);
-          pairs_.erase(it);
-        }
+        if (linked(r.slotA, r.slotB)) unlink(r.slotA, r.slotB);
         continue;
       }
     }
@@ -514,11 +559,21 @@ void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {
   Object& o = self.object();
   if (o.destroyed() || !o.activeInHierarchy()) return;
   // A snapshot: callbacks may add or destroy components (their memory lasts the frame).
-  std::vector<Component*> receivers;
-  receivers.reserve(o.components().size());
-  for (auto& c : o.components()) receivers.push_back(c.get());
-  for (Component* c : receivers) {
-    if (!c->isActiveAndEnabled()) continue;
+  // Most objects have a few, kept on the stack.
+  const auto& components = o.components();
+  Component* few[8];
+  std::vector<Component*> many;
+  Component** receivers = few;
+  if (components.size() > std::size(few)) {
+    many.resize(components.size());
+    receivers = many.data();
+  }
+  const size_t count = components.size();
+  for (size_t i = 0; i < count; ++i) receivers[i] = components[i].get();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = receivers[i];
+    // A collider hears nothing itself (the class is final, its hooks the empty ones).
+    if (asCollider(*c) || !c->isActiveAndEnabled()) continue;
     if (enter)
       c->onTriggerEnter(other);
     else
@@ -539,7 +594,7 @@ std::vector<BoxCollider*> Physics::collidersAt(glm::vec2 p) {
 
 bool Physics::overlapping(const BoxCollider& a, const BoxCollider& b) const {
   if (a.physicsSlot_ == BoxCollider::kNoSlot || b.physicsSlot_ == BoxCollider::kNoSlot) return false;
-  return pairs_.count(keyOf(a.physicsSlot_, b.physicsSlot_)) > 0;
+  return linked(a.physicsSlot_, b.physicsSlot_);
 }
 
 }  // namespace engine

@@ -13,7 +13,6 @@
 // parents), enabled or disabled, activated or deactivated, set anew or destroyed. While
 // no trigger is active nothing can pair, and the boxes are not kept at all.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -53,7 +52,7 @@ class Physics {
   std::vector<BoxCollider*> collidersAt(glm::vec2 worldPoint);
   // As of the last step.
   bool overlapping(const BoxCollider& a, const BoxCollider& b) const;
-  size_t overlappingPairs() const { return pairs_.size(); }
+  size_t overlappingPairs() const { return pairCount_; }
   size_t colliderCount() const { return entries_.size(); }
 
  private:
@@ -76,24 +75,19 @@ class Physics {
     bool large = false;
     bool statusChanged = false;  // live or trigger, this step
     bool refiled = false;        // its fat box made anew this step
-    Corners corners{};
     std::vector<uint32_t> candidates;  // slots of the pairable ones whose fat boxes overlap its own
-    std::vector<uint32_t> partners;    // slots of the colliders it overlaps
-  };
-  // A pair that overlapped at the last step, key: a's id << 32 | b's id, a's the smaller.
-  struct Pair {
-    Ref<BoxCollider> a, b;
-    // Only read when a Ref has gone null: its memory lives until releaseDestroyed() drops the pair.
-    BoxCollider* rawA;
-    BoxCollider* rawB;
-    uint32_t slotA, slotB;
+    // Slots of the colliders it overlaps as of the last step: the pairs, each in both lists.
+    std::vector<uint32_t> partners;
   };
   struct Report {
+    // A destroyed collider is still readable: its memory lives until releaseDestroyed() has
+    // delivered its leaves.
     BoxCollider* first;
     BoxCollider* second;
     uint64_t order;   // hierarchy order of the first collider's object
     uint64_t order2;  // then of the second's
-    uint64_t key;
+    uint64_t key;     // the first registered's id << 32 | the other's
+    uint32_t slotA, slotB;
     bool enter;
   };
 
@@ -107,20 +101,22 @@ class Physics {
   void unfile(uint32_t slot);
   float cellSizeForBoxes() const;
   void updatePairs(const std::vector<uint32_t>& slots);
-  void refile(uint32_t slot);
+  void refile(uint32_t slot, glm::vec2 step);
   void updateCandidates(uint32_t slot);
   void findCandidates(uint32_t slot, std::vector<uint32_t>& out) const;
   void dropCandidates(uint32_t slot);
   bool pairable(uint32_t a, uint32_t b) const;
   void beginPair(uint32_t a, uint32_t b);
   void endPair(uint32_t a, uint32_t b);
+  bool linked(uint32_t a, uint32_t b) const;
   void unlink(uint32_t a, uint32_t b);
   void dropRemoved();
   void compactEntries();
   uint64_t keyOf(uint32_t a, uint32_t b) const;
+  void deliverReports();
   void deliver(std::vector<Report>& reports);
   void tell(BoxCollider& self, BoxCollider& other, bool enter);
-  Report makeReport(BoxCollider* a, BoxCollider* b, uint64_t key, bool enter);
+  Report makeReport(uint32_t a, uint32_t b, bool enter);
 
   Engine& engine_;
   uint32_t nextId_ = 1;
@@ -137,6 +133,11 @@ class Physics {
     bool trigger;
   };
   std::vector<Box> boxes_;
+  // By slot: what the exact test reads, one cache line each.
+  struct alignas(32) Shape {
+    Corners corners;
+  };
+  std::vector<Shape> shapes_;
   std::vector<uint32_t> freeSlots_;
   size_t inUse_ = 0;
   size_t activeTriggers_ = 0;  // live trigger records
@@ -147,7 +148,7 @@ class Physics {
   std::vector<Object*> movedObjects_;  // noted since the last step; destroyed ones leave at releaseDestroyed
   std::vector<uint32_t> dirty_;        // slots to look at again
   std::vector<uint32_t> removed_;      // slots of destroyed colliders, pairs still to end
-  std::unordered_map<uint64_t, Pair> pairs_;
+  size_t pairCount_ = 0;
 
   // Scratch, kept between steps for its capacity.
   std::vector<uint32_t> looked_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -528,6 +529,121 @@ TEST(Overlaps, KeptPairsMatchAllPairsThroughManyChanges) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     keptPairsThroughManyChanges(seed);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Boxes gliding in small steps, as a dragged brush or a sliding sticker does: most steps
+// stay inside the fat box made ahead of a moving box, or refile it within the same cells.
+// Speeds change, boxes stop, turn back, jitter in place and are resized on the way; a
+// moving group carries some. Each step against an all-pairs test.
+static void glidingBoxesMatchAllPairs(unsigned seed) {
+  World2D w;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> pos(-3, 3), size(0.1f, 0.7f), unit(0, 1), turn(0, 6.2831853f);
+  Object& group = w.e.create("group");
+  group.transform().setLocalEulerAngles({0, 0, 20});
+  std::multiset<std::pair<std::string, std::string>> seen;
+  struct Counter : Component {
+    std::multiset<std::pair<std::string, std::string>>* seen;
+    void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
+    void onTriggerLeave(BoxCollider& o) override {
+      auto it = seen->find({object().name(), o.object().name()});
+      if (it == seen->end())
+        seen->insert({"leave without enter", object().name()});
+      else
+        seen->erase(it);
+    }
+  };
+  struct Glider {
+    BoxCollider* c;
+    glm::vec2 velocity;
+  };
+  std::vector<Glider> all;
+  for (int i = 0; i < 200; ++i) {
+    auto& c = w.box("g" + std::to_string(i), {pos(rng), pos(rng)}, {size(rng), size(rng)}, unit(rng) < 0.35f,
+                    i % 10 == 0 ? &group : nullptr, false);
+    if (i % 3 == 0) c.object().transform().setLocalEulerAngles({0, 0, unit(rng) * 360});
+    c.object().add<Counter>().seen = &seen;
+    // Fewer than half of them change in a step: more would have every box worked out anew.
+    const bool moves = i % 4 == 1;
+    const float a = turn(rng);
+    all.push_back({&c, moves ? glm::vec2(std::cos(a), std::sin(a)) * (0.002f + 0.04f * unit(rng)) : glm::vec2(0)});
+  }
+  for (int step = 0; step < 200; ++step) {
+    for (Glider& g : all) {
+      switch (rng() % 24) {
+        case 0: g.velocity = -g.velocity; break;                                            // turns back
+        case 1: case 2: g.velocity = {0, 0}; break;                                         // stops
+        case 3: case 4: g.velocity = glm::vec2(unit(rng) - 0.5f, unit(rng) - 0.5f) * 0.08f; break;  // sets off
+        case 5: g.velocity *= 4.0f; break;                                                  // speeds up
+        case 6: g.c->size = {size(rng), size(rng)}; break;
+        default: break;
+      }
+      Transform& t = g.c->object().transform();
+      if (g.velocity != glm::vec2(0)) {
+        glm::vec3 p = t.localPosition() + glm::vec3(g.velocity, 0);
+        for (int axis = 0; axis < 2; ++axis)
+          if (std::abs(p[axis]) > 3) g.velocity[axis] = -g.velocity[axis];
+        t.setLocalPosition(p);
+      } else if (rng() % 16 == 0) {
+        // Jitter in place, far less than a step.
+        t.setLocalPosition(t.localPosition() + glm::vec3((unit(rng) - 0.5f) * 1e-3f, 0, 0));
+      }
+    }
+    group.transform().setLocalPosition({0.3f * std::sin(step * 0.05f), 0, 0});
+    w.frames();
+    std::multiset<std::pair<std::string, std::string>> expected;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const BoxCollider& a = *all[i].c;
+        const BoxCollider& b = *all[j].c;
+        if (!a.isTrigger && !b.isTrigger) continue;
+        if (!cornersOverlap(a.worldCorners(), b.worldCorners())) continue;
+        expected.insert({a.object().name(), b.object().name()});
+        expected.insert({b.object().name(), a.object().name()});
+      }
+    ASSERT_EQ(seen, expected) << "step " << step;
+    ASSERT_EQ(w.e.physics().overlappingPairs(), expected.size() / 2) << "step " << step;
+    ASSERT_GT(expected.size(), 0u);
+  }
+}
+
+TEST(Overlaps, GlidingBoxesMatchAllPairs) {
+  for (unsigned seed : {3u, 19u, 77u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    glidingBoxesMatchAllPairs(seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every enabled component of both objects hears a report, from a snapshot taken before
+// the first is told: one switched off by an earlier one is skipped, one added is not told.
+TEST(Overlaps, EveryComponentOfAnObjectIsTold) {
+  for (int listeners : {3, 12}) {
+    SCOPED_TRACE(std::to_string(listeners) + " listeners");
+    World2D w;
+    w.box("pad", {0, 0}, {1, 1}, true);
+    auto& spot = w.box("spot", {5, 0}, {1, 1}, false, nullptr, false);
+    std::vector<OverlapProbe*> probes;
+    for (int i = 0; i < listeners; ++i) {
+      probes.push_back(&spot.object().add<OverlapProbe>());
+      probes.back()->out = &w.log;
+    }
+    probes[0]->onEnter = [&](BoxCollider&) {
+      probes[1]->setEnabled(false);
+      spot.object().add<OverlapProbe>().out = &w.log;
+    };
+    w.frames();
+    spot.transform().setPosition({0.5f, 0, 0});
+    w.frames();
+    Lines expected{"pad+spot"};
+    for (int i = 0; i < listeners - 1; ++i) expected.push_back("spot+pad");
+    EXPECT_EQ(w.take(), expected);
+    spot.transform().setPosition({5, 0, 0});
+    w.frames();
+    expected = {"pad-spot"};
+    for (int i = 0; i < listeners; ++i) expected.push_back("spot-pad");  // the one added, not the one off
+    EXPECT_EQ(w.take(), expected);
   }
 }
 

@@ -27,9 +27,12 @@ void CellGrid::reset(float cellSize) {
 }
 
 int32_t CellGrid::cellOf(float v) const {
-  const float c = std::floor(v * inv_);
   // Far-away boxes share the edge cells rather than overflow.
-  return static_cast<int32_t>(std::clamp(c, -1.0e9f, 1.0e9f));
+  const float c = std::clamp(v * inv_, -1.0e9f, 1.0e9f);
+  if (c != c) return 0;  // not a number: no cell (such a box is never filed)
+  // The floor, without a library call: truncation is one down for a negative fraction.
+  const int32_t t = static_cast<int32_t>(c);
+  return t - (c < static_cast<float>(t) ? 1 : 0);
 }
 
 const CellGrid::Slot* CellGrid::find(uint64_t key) const {
@@ -72,7 +75,7 @@ void CellGrid::grow() {
 
 void CellGrid::insert(uint32_t box, const Aabb& extent, const Range& r) {
   for (int32_t y = r.y0; y <= r.y1; ++y)
-    for (int32_t x = r.x0; x <= r.x1; ++x) findOrAdd(keyOf(x, y)).boxes.push_back({extent, box});
+    for (int32_t x = r.x0; x <= r.x1; ++x) findOrAdd(keyOf(x, y)).boxes.push_back({extent, box, r.x0, r.y0});
 }
 
 void CellGrid::erase(uint32_t box, const Range& r) {
@@ -101,11 +104,11 @@ void CellGrid::move(uint32_t box, const Aabb& extent, const Range& from, const R
       if (inside(from, x, y)) {
         auto it = std::find_if(list.begin(), list.end(), [box](const Filed& f) { return f.box == box; });
         if (it != list.end()) {
-          it->extent = extent;
+          *it = {extent, box, to.x0, to.y0};
           continue;
         }
       }
-      list.push_back({extent, box});
+      list.push_back({extent, box, to.x0, to.y0});
     }
 }
 

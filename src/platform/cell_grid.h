@@ -23,6 +23,7 @@ class CellGrid {
   struct Filed {
     Aabb extent;
     uint32_t box;
+    int32_t x0, y0;  // the first cell it covers
   };
 
   // Empty, with cells of this size.

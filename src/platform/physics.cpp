@@ -258,6 +258,10 @@ void Physics::rebuildBoxes() {
 }
 
 void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
+  // The pair tests after this wait on memory far more than on arithmetic: the boxes they
+  // will test are asked for now, to arrive while these boxes are worked out.
+  for (uint32_t slot : slots)
+    for (uint32_t c : records_[slot].candidates) __builtin_prefetch(&shapes_[c]);
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
   for (size_t i = 0; i < slots.size(); ++i) {
@@ -367,13 +371,7 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   // Every candidate list settled first: a collider switched off this step must be gone
   // from its candidates' lists before any of them tests its own.
   for (uint32_t slot : slots) updateCandidates(slot);
-  for (size_t i = 0; i < slots.size(); ++i) {
-    const uint32_t slot = slots[i];
-    // The tests wait on memory far more than on arithmetic: the boxes a later collider
-    // will test are asked for ahead.
-    if (i + 1 < slots.size())
-      for (uint32_t c : records_[slots[i + 1]].candidates) __builtin_prefetch(&shapes_[c]);
-    if (i + 2 < slots.size()) __builtin_prefetch(records_[slots[i + 2]].candidates.data());
+  for (uint32_t slot : slots) {
     found_.clear();
     const Record& q = records_[slot];
     const Aabb& qb = boxes_[slot].bounds;
@@ -470,9 +468,8 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
   for (int32_t y = r.y0; y <= r.y1; ++y)
     for (int32_t x = r.x0; x <= r.x1; ++x)
       for (const CellGrid::Filed& f : grid_.at(x, y)) {
-        if (!aabbOverlap(qf, f.extent)) continue;
-        if (std::max(r.x0, grid_.cellOf(f.extent.minX)) != x || std::max(r.y0, grid_.cellOf(f.extent.minY)) != y) continue;
-        if (pairable(slot, f.box)) out.push_back(f.box);
+        if (std::max(r.x0, f.x0) != x || std::max(r.y0, f.y0) != y) continue;
+        if (aabbOverlap(qf, f.extent) && pairable(slot, f.box)) out.push_back(f.box);
       }
   for (uint32_t j : large_) consider(j);
 }
@@ -573,7 +570,7 @@ void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {
   for (size_t i = 0; i < count; ++i) {
     Component* c = receivers[i];
     // A collider hears nothing itself (the class is final, its hooks the empty ones).
-    if (asCollider(*c) || !c->isActiveAndEnabled()) continue;
+    if (c == &self || asCollider(*c) || !c->isActiveAndEnabled()) continue;
     if (enter)
       c->onTriggerEnter(other);
     else

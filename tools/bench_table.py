@@ -7,7 +7,8 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
 - Every bench/*_bench program, through Google Benchmark's JSON output. A benchmark gives
   its goal by a counter: goal_ms (the time of one iteration, in ms, at most) or
   goal_min_NAME (the counter NAME, at least), or a peer measured in the same run: peer_ms
-  (the peer's time, the goal unless peer_is_goal is 0), named by the label "peer: NAME".
+  (the peer's time, the goal unless peer_is_goal is 0), named by the label "peer: NAME";
+  with median_ms and peer_median_ms beside it, the medians are tabled too.
   Benchmarks without one are listed as they are. Engine steps on scaled scenes (x1, x4,
   x16 the dots or spots) also give their growth, at most the multiplier.
 - The headless visit (tests/scenarios/visit_full.txt) as a whole process: its speed
@@ -178,6 +179,10 @@ def run_benches(build, table, quick):
                 peer_name = bm.get("label", "peer").removeprefix("peer: ")
                 short = re.sub(r"/(iterations:\d+|manual_time)", "", name)
                 table.against(short, ms, peer_name, bm["peer_ms"], "ms", bool(bm.get("peer_is_goal", 1)))
+                if "peer_median_ms" in bm:
+                    # The typical step beside the mean one, against the peer's typical step.
+                    table.against(f"{short} median", bm["median_ms"], peer_name, bm["peer_median_ms"], "ms",
+                                  bool(bm.get("peer_is_goal", 1)))
             elif "goal_ms" in bm:
                 table.at_most(name, ms, bm["goal_ms"], "ms")
             elif goal_min:

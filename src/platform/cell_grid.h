@@ -1,8 +1,9 @@
 #pragma once
 // Numbered boxes filed under the square cells of a hashed grid that they cover, kept
-// from one step of the overlap step to the next: a box is filed again only when the
-// cells it covers change. Each cell holds its boxes' extents beside their numbers, so a
-// query reads the cells alone and meets each box's own data only where extents overlap.
+// from one step of the overlap step to the next: a box whose extent changes is moved
+// out of the cells it left and into those it entered. Each cell holds its boxes'
+// extents and first cells beside their numbers, so a query reads the cells alone and
+// meets each box's own data only where extents overlap.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

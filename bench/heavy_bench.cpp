@@ -8,6 +8,8 @@
 // iteration; goal_min_NAME a lower bound for the counter NAME.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -205,17 +207,53 @@ void BM_PaintFrame(benchmark::State& state) {
   auto p = std::make_unique<Painting>(k);
   engine::BoxCollider* area = p->c->maskColliders[4]->get<engine::BoxCollider>();
   int frame = 0;
-  for (auto _ : state) {
+  auto brush = [&] {
     const float a = 0.2f * static_cast<float>(frame++);
     pointer(p->e, p->centre + glm::vec2(0.9f * std::cos(a), 0.7f * std::sin(a)), true);
     p->e.step(kFrame);
+  };
+  // The press sets the nail gliding into place; the figure is the stroke after it, the
+  // same frames whatever the number of iterations.
+  engine::Object* zoomed = p->e.find("zoomed_Object");
+  auto placement = [&] { return zoomed ? zoomed->transform().worldMatrix() : glm::mat4(1); };
+  int settling = 0, still = 0;
+  for (glm::mat4 last = placement(); settling < 600 && still < 90; ++settling) {
+    brush();
+    const glm::mat4 now = placement();
+    still = now == last ? still + 1 : 0;
+    last = now;
   }
+  state.counters["settling_frames"] = settling;
+  for (auto _ : state) brush();
   if (!area->enabled()) state.SkipWithError("the brush was not being dragged");
   state.counters["dots"] = static_cast<double>(p->dots);
   state.counters["objects"] = static_cast<double>(p->e.world().liveObjectCount());
   reportGoal(state, k);
 }
 BENCHMARK(BM_PaintFrame)->ArgName("x")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The stroke's first frames, while the pressed nail glides into place and every dot of the
+// zoomed hand moves each frame: timed frame by frame from the press, on a fresh scene each time.
+void BM_GlideFrame(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  constexpr int kFrames = 150;  // the press to the nail at rest
+  size_t dots = 0;
+  for (auto _ : state) {
+    auto p = std::make_unique<Painting>(k);
+    dots = p->dots;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const float a = 0.2f * static_cast<float>(frame);
+      pointer(p->e, p->centre + glm::vec2(0.9f * std::cos(a), 0.7f * std::sin(a)), true);
+      p->e.step(kFrame);
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(spent.count() / kFrames);
+  }
+  state.counters["dots"] = static_cast<double>(dots);
+  reportGoal(state, k);
+}
+BENCHMARK(BM_GlideFrame)->ArgName("x")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- a whole visit
 

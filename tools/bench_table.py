@@ -198,6 +198,7 @@ def run_benches(build, table, quick):
 # many): how each grows. A step may grow with its load, no faster.
 ENGINE_STEP_GROWTH = [("heavy_bench", "BM_RinseFrame/x:{}", (1, 4, 16)),
                       ("heavy_bench", "BM_PaintFrame/x:{}", (1, 4, 16)),
+                      ("heavy_bench", "BM_GlideFrame/x:{}/iterations:3/manual_time", (1, 4, 16)),
                       ("engine_bench", "BM_OverlapStep/dots:{}/dotTriggers:0", (1000, 4000, 16000))]
 
 

@@ -29,6 +29,7 @@ class CellGrid {
 
   // Empty, with cells of this size.
   void reset(float cellSize);
+  float cellSize() const { return 1 / inv_; }
   int32_t cellOf(float v) const;
   Range rangeOf(const Aabb& b) const { return {cellOf(b.minX), cellOf(b.minY), cellOf(b.maxX), cellOf(b.maxY)}; }
 

@@ -148,6 +148,7 @@ void Physics::step() {
       }
       large_.clear();
       grid_.reset(1);
+      triggerGrid_.reset(1);
       boxesKept_ = false;
     }
   } else if (!boxesKept_ || looked_.size() > inUse_ / 2) {
@@ -243,6 +244,7 @@ void Physics::rebuildBoxes() {
   for (uint32_t slot = 0; slot < records_.size(); ++slot)
     if (records_[slot].inUse && records_[slot].live) computeBox(slot, lastParent, parentFrame);
   grid_.reset(cellSizeForBoxes());
+  triggerGrid_.reset(grid_.cellSize());
   large_.clear();
   looked_.clear();
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
@@ -315,30 +317,38 @@ void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentF
 // broken transform) overlaps nothing.
 void Physics::file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large) {
   Record& r = records_[slot];
-  if (r.inGrid && inGrid && r.large == large) {
+  if (r.inGrid && inGrid && r.large == large && r.filedAsTrigger == r.trigger) {
     // Still filed the same way: in the grid, only the cells it left or entered change.
-    if (!large) grid_.move(slot, boxes_[slot].fat, boxes_[slot].cells, cells);
+    if (!large) {
+      grid_.move(slot, boxes_[slot].fat, boxes_[slot].cells, cells);
+      if (r.trigger) triggerGrid_.move(slot, boxes_[slot].fat, boxes_[slot].cells, cells);
+    }
     boxes_[slot].cells = cells;
     return;
   }
   unfile(slot);
   if (!inGrid) return;
-  if (large)
+  if (large) {
     large_.push_back(slot);
-  else
+  } else {
     grid_.insert(slot, boxes_[slot].fat, cells);
+    if (r.trigger) triggerGrid_.insert(slot, boxes_[slot].fat, cells);
+  }
   r.inGrid = true;
   r.large = large;
+  r.filedAsTrigger = r.trigger;
   boxes_[slot].cells = cells;
 }
 
 void Physics::unfile(uint32_t slot) {
   Record& r = records_[slot];
   if (!r.inGrid) return;
-  if (r.large)
+  if (r.large) {
     eraseOne(large_, slot);
-  else
+  } else {
     grid_.erase(slot, boxes_[slot].cells);
+    if (r.filedAsTrigger) triggerGrid_.erase(slot, boxes_[slot].cells);
+  }
   r.inGrid = false;
 }
 
@@ -461,13 +471,15 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
       if (records_[j].inGrid) consider(j);
     return;
   }
+  // Two boxes that are not triggers never pair: one that is not looks among the triggers only.
+  const CellGrid& grid = boxes_[slot].trigger ? grid_ : triggerGrid_;
   // A box sharing several cells with this one is taken only in the cell holding the
   // corner where both begin (cellOf is monotonic: the cell of the later start is the
   // later start cell).
   const CellGrid::Range& r = boxes_[slot].cells;
   for (int32_t y = r.y0; y <= r.y1; ++y)
     for (int32_t x = r.x0; x <= r.x1; ++x)
-      for (const CellGrid::Filed& f : grid_.at(x, y)) {
+      for (const CellGrid::Filed& f : grid.at(x, y)) {
         if (std::max(r.x0, f.x0) != x || std::max(r.y0, f.y0) != y) continue;
         if (aabbOverlap(qf, f.extent) && pairable(slot, f.box)) out.push_back(f.box);
       }

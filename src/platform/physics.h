@@ -73,6 +73,7 @@ class Physics {
     bool trigger = false;
     bool inGrid = false;       // live with a finite box, filed in the grid or in large_
     bool large = false;
+    bool filedAsTrigger = false;  // filed in triggerGrid_ too
     bool statusChanged = false;  // live or trigger, this step
     bool refiled = false;        // its fat box made anew this step
     std::vector<uint32_t> candidates;  // slots of the pairable ones whose fat boxes overlap its own
@@ -142,7 +143,8 @@ class Physics {
   size_t inUse_ = 0;
   size_t activeTriggers_ = 0;  // live trigger records
   bool boxesKept_ = false;     // every live record's box computed and filed
-  CellGrid grid_;
+  CellGrid grid_;         // every filed box
+  CellGrid triggerGrid_;  // the filed triggers alone, in the same cells
   std::vector<uint32_t> large_;  // boxes over too many cells: met by a scan
 
   std::vector<Object*> movedObjects_;  // noted since the last step; destroyed ones leave at releaseDestroyed

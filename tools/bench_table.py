@@ -49,7 +49,7 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 VISIT = ROOT / "tests" / "scenarios" / "visit_full.txt"
 
-HEADLESS_X_GOAL = 1000        # times faster than real time, at least
+HEADLESS_X_GOAL = 5000        # times faster than real time, at least, for the whole process
 HEADLESS_MB_GOAL = 64
 TITLE_MS_GOAL = 250
 PAINT_FRAME_MS_GOAL = 4

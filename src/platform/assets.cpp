@@ -21,7 +21,7 @@ std::set<std::string> stemsIn(const fs::path& dir, std::initializer_list<const c
     if (!it->is_regular_file()) continue;
     for (const char* ext : extensions)
       if (it->path().extension() == ext) {
-        fs::path rel = fs::relative(it->path(), dir);
+        fs::path rel = it->path().lexically_relative(dir);  // no realpath of every file
         rel.replace_extension();
         out.insert(rel.generic_string());
       }

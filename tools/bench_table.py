@@ -371,15 +371,17 @@ def desktop(program, table, runs, whole_visit):
         env = dict(os.environ, DISPLAY=d.display, SDL_AUDIODRIVER="dummy")
         env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="salon-xdg-"))
         empty = program.parent / "bench" / "empty_window"
-        peaks, baselines = [], []
+        peaks, baselines, picture_baselines = [], [], []
 
         def baseline():
-            """The game's window and renderer with nothing drawn, in the same minutes."""
+            """The game's window and renderer with nothing drawn, in the same minutes; and
+            the same drawing one small picture a frame (what drawing at all costs)."""
             if not empty.exists():
                 return
-            r = peak_rss_mb([str(empty)], env=env)
-            if r["rc"] == 0:
-                baselines.append(r["kb"] / 1024)
+            for args, into in (([], baselines), (["--picture"], picture_baselines)):
+                r = peak_rss_mb([str(empty)] + args, env=env)
+                if r["rc"] == 0:
+                    into.append(r["kb"] / 1024)
 
         log(f"desktop on {d.display}: start to the first frame of the title, an empty window beside it")
         firsts, title_peaks = [], []
@@ -453,10 +455,13 @@ def desktop(program, table, runs, whole_visit):
             table.at_most(f"desktop: first 60 frames of a stroke, x{dots} dots (goal: x{dots} the x1 frame)",
                           stroke("fresh", "all", dots), dots * stroke("fresh", "all", 1), "ms")
         base = statistics.median(baselines) if baselines else None
+        picture_base = statistics.median(picture_baselines) if picture_baselines else None
         if base:
             table.info("desktop: an empty window with the same renderer (the baseline), peak memory", base, "MB")
             table.info("desktop: the game's own memory above it, title", statistics.median(title_peaks) - base, "MB")
             table.info("desktop: the game's own memory above it, painting", statistics.median(paint_peaks) - base, "MB")
+        if picture_base:
+            table.info("desktop: the empty window drawing one small picture, peak memory", picture_base, "MB")
         table.info("desktop: peak memory, title and painting runs", max(peaks), "MB")
 
         log("desktop: rinsing the hand")
@@ -497,6 +502,9 @@ def desktop(program, table, runs, whole_visit):
                 if base:
                     table.at_most("desktop: the game's own memory above the empty window, whole visit",
                                   r["kb"] / 1024 - base, VISIT_OWN_MB_GOAL, "MB")
+                if picture_base:
+                    table.info("desktop: the game's own memory above the window drawing one picture, whole visit",
+                               r["kb"] / 1024 - picture_base, "MB")
 
 
 # ---------------------------------------------------------------- the browser page

@@ -346,6 +346,71 @@ TEST_F(WindowOnXvfb, PaintInsideAMaskOverTheKeptViewLooksAsItsOwnPictureWould) {
   }
 }
 
+// A target is taken off the GL renderer's framebuffer before it goes (else its pixels
+// stay allocated): whatever was current stays so, and a target of the same size, drawn
+// through the same framebuffer, still shows what is drawn into it.
+TEST_F(WindowOnXvfb, ARenderTargetDestroyedLeavesTheCurrentTargetViewportAndClipAsTheyWere) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  SDL_Renderer* r = g.frontend.window().renderer();
+  auto target = [&](int w, int h) {
+    return SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  };
+  auto fill = [&](Uint8 red, Uint8 green, Uint8 blue) {
+    SDL_SetRenderDrawColor(r, red, green, blue, 255);
+    SDL_RenderFillRect(r, nullptr);
+  };
+  SDL_Texture* gone = target(64, 64);
+  SDL_Texture* sameSize = target(64, 64);
+  SDL_Texture* other = target(32, 32);
+  ASSERT_TRUE(gone && sameSize && other) << SDL_GetError();
+  ASSERT_EQ(SDL_SetRenderTarget(r, gone), 0);
+  fill(255, 255, 0);
+
+  const SDL_Rect viewport{4, 4, 16, 16}, clip{2, 2, 8, 8};  // the clip within the viewport
+  struct Case {
+    const char* current;
+    SDL_Texture* texture;
+  };
+  for (const Case& c : {Case{"another target", other}, Case{"the window", nullptr}}) {
+    SCOPED_TRACE(c.current);
+    ASSERT_EQ(SDL_SetRenderTarget(r, c.texture), 0);
+    SDL_RenderSetViewport(r, &viewport);
+    SDL_RenderSetClipRect(r, &clip);
+    salon::desktop::destroyRenderTarget(r, gone);
+    gone = nullptr;
+    if (c.texture) gone = target(64, 64);  // for the next case
+    EXPECT_EQ(SDL_GetRenderTarget(r), c.texture);
+    SDL_Rect v{}, k{};
+    SDL_RenderGetViewport(r, &v);
+    SDL_RenderGetClipRect(r, &k);
+    EXPECT_TRUE(SDL_RenderIsClipEnabled(r));
+    EXPECT_EQ(glm::ivec4(v.x, v.y, v.w, v.h), glm::ivec4(4, 4, 16, 16));
+    EXPECT_EQ(glm::ivec4(k.x, k.y, k.w, k.h), glm::ivec4(2, 2, 8, 8));
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderSetViewport(r, nullptr);
+  }
+
+  // Drawn into, the other target shows only what was drawn: the clip held.
+  ASSERT_EQ(SDL_SetRenderTarget(r, other), 0);
+  fill(0, 0, 0);
+  SDL_RenderSetViewport(r, &viewport);
+  SDL_RenderSetClipRect(r, &clip);
+  fill(255, 0, 0);
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_RenderSetViewport(r, nullptr);
+  const Shot small = readBack(r);
+  EXPECT_EQ(small.at(6 + 4, 6 + 4), kRed);
+  EXPECT_EQ(small.at(3, 3), (Rgb{0, 0, 0}));
+  EXPECT_EQ(small.count(0, 0, 32, 32, kRed, 0), 64);
+
+  ASSERT_EQ(SDL_SetRenderTarget(r, sameSize), 0);
+  fill(0, 0, 255);
+  EXPECT_EQ(readBack(r).count(0, 0, 64, 64, kBlue, 0), 64 * 64);
+  SDL_SetRenderTarget(r, nullptr);
+  for (SDL_Texture* t : {gone, sameSize, other}) salon::desktop::destroyRenderTarget(r, t);
+}
+
 TEST_F(WindowOnXvfb, PaintStartedAsTheViewComesToRestGoesOverItsKeptPictureFromTheFirstFrame) {
   Game g(server_->display());
   ASSERT_TRUE(g.ok) << g.error;

@@ -7,6 +7,7 @@
 
 #include "app/desktop/particles.h"
 #include "app/desktop/sprite_cache.h"
+#include "app/desktop/window.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -62,8 +63,7 @@ SceneDrawer::~SceneDrawer() {
 }
 
 void SceneDrawer::freeLayer(Layer& l) {
-  for (SDL_Texture** t : {&l.keep, &l.add})
-    if (*t) SDL_DestroyTexture(*t);
+  for (SDL_Texture** t : {&l.keep, &l.add}) destroyRenderTarget(painter_.renderer(), *t);
   l.keep = l.add = nullptr;
   l.w = l.h = 0;
   l.signature.clear();
@@ -242,7 +242,7 @@ void SceneDrawer::drawRun(std::vector<Placed>& run, const ViewRect& view) {
 
 void SceneDrawer::freeTargets() {
   for (SDL_Texture*& t : targets_) {
-    if (t) SDL_DestroyTexture(t);
+    destroyRenderTarget(painter_.renderer(), t);
     t = nullptr;
   }
   targetW_ = targetH_ = 0;

@@ -46,6 +46,34 @@ std::string displayProblem() {
   return "cannot connect to the display (" + named + "): it is not running, or does not let this program in";
 }
 
+void destroyRenderTarget(SDL_Renderer* renderer, SDL_Texture* target) {
+  if (!target) return;
+  SDL_RendererInfo info{};
+  const bool gl = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                  std::string(info.name).rfind("opengl", 0) == 0;  // opengl and opengles2
+  using AttachFn = void (*)(unsigned target, unsigned attachment, unsigned textarget, unsigned texture, int level);
+  AttachFn attach = gl ? reinterpret_cast<AttachFn>(SDL_GL_GetProcAddress("glFramebufferTexture2D")) : nullptr;
+  if (gl && attach) {
+    SDL_Texture* current = SDL_GetRenderTarget(renderer);
+    if (current == target) current = nullptr;
+    SDL_Rect viewport{}, clip{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer);
+    SDL_RenderGetClipRect(renderer, &clip);
+    // Binding the target binds its framebuffer, with the target on it: take it off.
+    if (SDL_SetRenderTarget(renderer, target) == 0) {
+      constexpr unsigned kFramebuffer = 0x8D40, kColorAttachment0 = 0x8CE0, kTexture2D = 0x0DE1;
+      attach(kFramebuffer, kColorAttachment0, kTexture2D, 0, 0);
+    }
+    SDL_SetRenderTarget(renderer, current);
+    if (current) {  // between two targets SDL does not keep the viewport and clip
+      SDL_RenderSetViewport(renderer, &viewport);
+      SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    }
+  }
+  SDL_DestroyTexture(target);
+}
+
 bool haveDisplay() { return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER"); }
 
 Window::~Window() { close(); }

@@ -29,6 +29,14 @@ bool haveDisplay();
 // answer.
 std::string displayProblem();
 
+// Destroys a texture made with SDL_TEXTUREACCESS_TARGET. SDL's GL renderers keep one
+// framebuffer per target size for the renderer's life, and a framebuffer keeps the last
+// texture drawn into through it: destroyed, that texture's pixels stay allocated until
+// another target of its size is drawn into (a view-sized picture a size, tens of MB over
+// a visit). So it is first taken off its framebuffer. Restores the target, viewport and
+// clip of the moment.
+void destroyRenderTarget(SDL_Renderer* renderer, SDL_Texture* target);
+
 class Window {
  public:
   Window() = default;

@@ -88,7 +88,7 @@ class Object : public Handled {
   bool destroyed_ = false;
   bool survivesLoads_ = false;
   bool placementNoted_ = false;  // told to the overlap step since its last step
-  uint32_t boxColliders_ = 0;    // in the overlap step
+  uint32_t firstCollider_ = ~0u;  // the overlap step's slot of its first collider; they chain
   uint64_t order_ = 0;  // position in hierarchy order, renumbered lazily by the world
   Transform transform_;
   Object* parent_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/compat/bit.h"
 #include "platform/engine.h"
@@ -99,7 +100,7 @@ void Physics::add(BoxCollider& collider) {
   r.ref = Ref<BoxCollider>(&collider);
   r.collider = &collider;
   r.object = &collider.object();
-  ++r.object->boxColliders_;
+  r.nextOnObject = std::exchange(r.object->firstCollider_, slot);
   r.id = id;
   r.inUse = true;
   boxes_[slot] = Box{{}, {}, {}, r.object, false};
@@ -186,7 +187,7 @@ void Physics::dropRemoved() {
     dropCandidates(slot);
     if (r.live && r.trigger) --activeTriggers_;
     unfile(slot);
-    --r.object->boxColliders_;
+    unchain(slot);
     r.ref.reset();
     r.collider = nullptr;
     r.object = nullptr;
@@ -197,6 +198,13 @@ void Physics::dropRemoved() {
   removed_.clear();
 }
 
+void Physics::unchain(uint32_t slot) {
+  uint32_t* link = &records_[slot].object->firstCollider_;
+  while (*link != slot && *link != BoxCollider::kNoSlot) link = &records_[*link].nextOnObject;
+  if (*link == slot) *link = records_[slot].nextOnObject;
+  records_[slot].nextOnObject = BoxCollider::kNoSlot;
+}
+
 // A moved object moves every collider under it.
 void Physics::takeMovedObjects() {
   for (size_t i = 0; i < movedObjects_.size(); ++i) {
@@ -205,14 +213,9 @@ void Physics::takeMovedObjects() {
     Object* o = movedObjects_[i];
     o->placementNoted_ = false;
     if (o->destroyed()) continue;
+    // The colliders an object has in the step are chained from it: no component is looked at.
     walk(*o, [&](Object& x) {
-      // Counted in the step: once they are all seen, the other components need no look.
-      uint32_t left = x.boxColliders_;
-      for (auto c = x.components().begin(); left > 0 && c != x.components().end(); ++c)
-        if (BoxCollider* b = asCollider(**c); b && b->physicsSlot_ != BoxCollider::kNoSlot) {
-          queue(b->physicsSlot_);
-          --left;
-        }
+      for (uint32_t s = x.firstCollider_; s != BoxCollider::kNoSlot; s = records_[s].nextOnObject) queue(s);
     });
   }
   movedObjects_.clear();

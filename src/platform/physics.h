@@ -67,6 +67,7 @@ class Physics {
     BoxCollider* collider = nullptr;  // alive while in use: remove() comes before its end
     Object* object = nullptr;
     uint32_t id = 0;           // registration order: pair keys, the first of a pair
+    uint32_t nextOnObject = BoxCollider::kNoSlot;  // the object's next collider
     bool inUse = false;
     bool queued = false;       // in dirty_
     bool live = false;         // enabled on an active object
@@ -112,6 +113,7 @@ class Physics {
   bool linked(uint32_t a, uint32_t b) const;
   void unlink(uint32_t a, uint32_t b);
   void dropRemoved();
+  void unchain(uint32_t slot);  // off its object's chain of colliders
   void compactEntries();
   uint64_t keyOf(uint32_t a, uint32_t b) const;
   void deliverReports();

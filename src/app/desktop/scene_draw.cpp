@@ -45,6 +45,47 @@ bool roomFor(int tw, int th, int w, int h) {
   return tw >= w && th >= h && static_cast<int64_t>(tw) * th <= kMaxWaste * static_cast<int64_t>(w) * h;
 }
 
+// What a masked group shows apart from where: its sprites, their pictures by name and
+// their tints, and its mask.
+uint64_t contentOf(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask, bool inside) {
+  uint64_t h = fnv(&inside, sizeof inside);
+  auto text = [&](const std::string& t) { h = fnv(t.data(), t.size(), fnv(&h, sizeof h)); };
+  for (const engine::SpriteRenderer* s : group) {
+    h = fnv(&s, sizeof s, h);
+    h = fnv(&s->color, sizeof s->color, h);
+    text(s->sprite.name);
+  }
+  text(mask.sprite.name);
+  return h;
+}
+
+// Every corner of the group's quads, the mask's last.
+std::vector<glm::vec2> cornersOf(std::span<const glm::vec2> maskQuad, const auto& placed) {
+  std::vector<glm::vec2> corners;
+  corners.reserve(4 * placed.size() + 4);
+  for (const auto& p : placed) corners.insert(corners.end(), p.quad.begin(), p.quad.end());
+  corners.insert(corners.end(), maskQuad.begin(), maskQuad.end());
+  return corners;
+}
+
+// The one scale and shift (no turn) that takes every corner in `from` to its place in
+// `to`, within a fifth of a pixel; false if there is none.
+bool scaleAndShift(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>& to, float& scale, glm::vec2& shift) {
+  constexpr float kSlack = 0.2f;
+  if (from.size() != to.size() || from.size() < 2) return false;
+  // The farthest corner from the first fixes the scale best.
+  size_t far = 1;
+  for (size_t i = 2; i < from.size(); ++i)
+    if (glm::length(from[i] - from[0]) > glm::length(from[far] - from[0])) far = i;
+  const float span = glm::length(from[far] - from[0]);
+  if (!(span > 1)) return false;
+  scale = glm::length(to[far] - to[0]) / span;
+  shift = to[0] - scale * from[0];
+  for (size_t i = 0; i < from.size(); ++i)
+    if (glm::length(scale * from[i] + shift - to[i]) > kSlack) return false;
+  return true;
+}
+
 // The whole pixels of the view that `box` touches.
 SDL_Rect pixelsIn(glm::vec4 box, const ViewRect& view) {
   box = intersect(box, {0, 0, view.w, view.h});
@@ -71,6 +112,7 @@ void SceneDrawer::freeLayer(Layer& l) {
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   stats_ = {};
+  restBuilds_ = 0;
   ++frame_;
   SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
@@ -410,6 +452,39 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   SDL_RenderCopy(r, layer.add, &local, &R);
 }
 
+bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask,
+                            const SDL_Rect& R) {
+  // Only the one-picture layers blend right when scaled: a smoothed `keep` and `add`
+  // no longer add up.
+  if (!layer.premultiplied || layer.opaque) return false;
+  float scale = 1;
+  glm::vec2 shift{0};
+  if (!scaleAndShift(layer.corners, cornersOf(mask.quad, sprites), scale, shift)) return false;
+  const SDL_Rect& was = layer.region;
+  const SDL_FRect to{scale * was.x + shift.x, scale * was.y + shift.y, scale * was.w, scale * was.h};
+  // What the picture left out (off the view when it was made) cannot come into view.
+  constexpr float kSlack = 1;
+  if (R.x < to.x - kSlack || R.y < to.y - kSlack || R.x + R.w > to.x + to.w + kSlack || R.y + R.h > to.y + to.h + kSlack)
+    return false;
+  drawnOnClear_ = true;
+  base_ = nullptr;
+  painter_.flush();
+  SDL_Renderer* r = painter_.renderer();
+  // Smoothed while it moves; the queue goes out before and after, so that the kept
+  // picture's other copies stay sharp.
+  SDL_RenderFlush(r);
+  SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(layer.add, over_);
+  const SDL_Rect local{0, 0, was.w, was.h};
+  SDL_RenderCopyF(r, layer.add, &local, &to);
+  SDL_RenderFlush(r);
+  SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeNearest);
+  ++stats_.maskedMoved;
+  ++stats_.maskedGroups;
+  stats_.sprites += static_cast<int>(sprites.size());
+  return true;
+}
+
 // A group inside a mask that changes from frame to frame (a brush at work) over the kept
 // picture of the whole view, B: making its picture every frame means switching render
 // targets, which stalls the GL pipeline. Instead the sprites go straight onto the view,
@@ -503,12 +578,26 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
   put(sig, shape.quad);
   for (const Placed& p : placed) put(sig, p.hash);
   if (sig != layer.signature || !layer.add) {
+    // A group moving as one (a zoom) shows its picture moved and scaled, until it comes
+    // to rest (as it was last frame) and gets its picture made again at its place.
+    const bool atRest = settleAll_ || layer.candidate == sig;
     if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
+    const uint64_t content = contentOf(group, mask, inside);
+    const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
+    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape, R)) {
+      layer.candidate = std::move(sig);
+      return;
+    }
+    if (atRest) ++restBuilds_;
     if (!build(layer, R, placed, &shape, view)) {
       for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
       return;
     }
+    layer.candidate = sig;
     layer.signature = std::move(sig);
+    layer.content = content;
+    layer.corners = cornersOf(shape.quad, placed);
+    layer.region = R;
     ++stats_.maskedRebuilds;
   }
   composite(layer, R);

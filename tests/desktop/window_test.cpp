@@ -486,9 +486,10 @@ Hand paintedHand(Game& g) {
   return h;
 }
 
-// Where the zoom is at step `f` of it: the hand grown and moved.
+// Where the zoom is at step `f` of it: the hand grown, stretched a little, turned and moved.
 void zoomTo(Hand& h, int f) {
-  h.root->transform().setLocalScale(glm::vec3(1 + 0.06f * f));
+  h.root->transform().setLocalScale({1 + 0.06f * f, 1 + 0.05f * f, 1});
+  h.root->transform().setLocalEulerAngles({0, 0, 1.5f * f});
   h.root->transform().setLocalPosition({0.1f * f, -0.05f * f, 0});
 }
 
@@ -542,10 +543,9 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
   // While moving, the scaled pictures differ at the edges only, where they are smoothed.
   const int edges = moved.differing(reference, 40);
   EXPECT_LT(edges, reference.w * reference.h / 200) << edges << " pixels";
-  const float grown = 1 + 0.06f * kZoomFrames;
-  for (float x : {-3.f, 2.5f}) {
-    const glm::vec2 dot{(x - 0.5f) * grown + 0.1f * kZoomFrames, 1 * grown - 0.05f * kZoomFrames};
-    EXPECT_LE(moved.at(px(dot.x, dot.y)).distance(kRed), 3) << "the dot of the nail at " << x;
+  for (const engine::Object* dot : hand.dots) {
+    const glm::vec3 at = dot->transform().worldMatrix()[3];
+    EXPECT_LE(moved.at(px(at.x, at.y)).distance(kRed), 3) << "a dot, at " << at.x << ", " << at.y;
   }
   if (HasFailure()) {
     savePng(moved, workDir() + "/zoom-moved.png");
@@ -561,9 +561,11 @@ TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
     int moved, rebuilt;  // of the two nails, in the frame of the change
   };
   const Change changes[] = {
-      {"the hand turns", [](Hand& h) { h.root->transform().setLocalEulerAngles({0, 0, 10}); }, 0, 2},
+      {"one nail's mask grows alone", [](Hand& h) { h.root->children()[0]->get<engine::SpriteMask>()->size = {3.4f, 3}; },
+       0, 1},
       {"one nail's dot moves in its mask", [](Hand& h) { h.dots[0]->transform().setLocalPosition({-0.3f, 0.6f, 0}); },
        0, 1},
+      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2},
       {"the hand zooms and one dot turns blue",
        [](Hand& h) {
          zoomTo(h, 1);

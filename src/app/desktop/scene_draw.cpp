@@ -68,21 +68,40 @@ std::vector<glm::vec2> cornersOf(std::span<const glm::vec2> maskQuad, const auto
   return corners;
 }
 
-// The one scale and shift (no turn) that takes every corner in `from` to its place in
-// `to`, within a fifth of a pixel; false if there is none.
-bool scaleAndShift(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>& to, float& scale, glm::vec2& shift) {
+// The view's map from where a group was to where it is: to = m * from + shift.
+struct Affine {
+  glm::mat2 m{1};
+  glm::vec2 shift{0};
+  glm::vec2 operator()(glm::vec2 p) const { return m * p + shift; }
+};
+
+// The one map (moved, scaled, stretched or turned, as the hierarchy above a group can do)
+// that takes every corner in `from` to its place in `to` within a fifth of a pixel; false
+// if there is none.
+bool mapBetween(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>& to, Affine& out) {
   constexpr float kSlack = 0.2f;
-  if (from.size() != to.size() || from.size() < 2) return false;
-  // The farthest corner from the first fixes the scale best.
-  size_t far = 1;
-  for (size_t i = 2; i < from.size(); ++i)
-    if (glm::length(from[i] - from[0]) > glm::length(from[far] - from[0])) far = i;
-  const float span = glm::length(from[far] - from[0]);
-  if (!(span > 1)) return false;
-  scale = glm::length(to[far] - to[0]) / span;
-  shift = to[0] - scale * from[0];
+  if (from.size() != to.size() || from.size() < 3) return false;
+  // Least squares, about the corners' mean.
+  glm::dvec2 mf{0}, mt{0};
+  for (size_t i = 0; i < from.size(); ++i) {
+    mf += glm::dvec2(from[i]);
+    mt += glm::dvec2(to[i]);
+  }
+  mf /= static_cast<double>(from.size());
+  mt /= static_cast<double>(from.size());
+  glm::dmat2 ff{0}, tf{0};  // sums of d d^T and e d^T
+  for (size_t i = 0; i < from.size(); ++i) {
+    const glm::dvec2 d = glm::dvec2(from[i]) - mf, e = glm::dvec2(to[i]) - mt;
+    ff += glm::outerProduct(d, d);
+    tf += glm::outerProduct(e, d);
+  }
+  if (!(std::abs(glm::determinant(ff)) > 1e-6)) return false;
+  const glm::dmat2 m = tf * glm::inverse(ff);
+  if (!(glm::determinant(m) > 0)) return false;  // not mirrored
+  out.m = glm::mat2(m);
+  out.shift = glm::vec2(mt - m * mf);
   for (size_t i = 0; i < from.size(); ++i)
-    if (glm::length(scale * from[i] + shift - to[i]) > kSlack) return false;
+    if (glm::length(out(from[i]) - to[i]) > kSlack) return false;
   return true;
 }
 
@@ -216,6 +235,13 @@ SDL_Rect SceneDrawer::regionOf(const std::vector<Placed>& sprites, const ViewRec
   for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
   if (mask && mask->inside) box = intersect(box, quadBounds(mask->quad));
   return pixelsIn(box, view);
+}
+
+bool SceneDrawer::wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const {
+  glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
+  if (mask.inside) box = intersect(box, quadBounds(mask.quad));
+  return box.x >= 0 && box.y >= 0 && box.z <= view.w && box.w <= view.h;
 }
 
 // A run of still sprites (in draw order, nothing between them) goes out as one kept
@@ -452,20 +478,16 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   SDL_RenderCopy(r, layer.add, &local, &R);
 }
 
-bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask,
-                            const SDL_Rect& R) {
+bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask) {
   // Only the one-picture layers blend right when scaled: a smoothed `keep` and `add`
-  // no longer add up.
-  if (!layer.premultiplied || layer.opaque) return false;
-  float scale = 1;
-  glm::vec2 shift{0};
-  if (!scaleAndShift(layer.corners, cornersOf(mask.quad, sprites), scale, shift)) return false;
+  // no longer add up. A picture cut at the view's edge has nothing to show beyond it.
+  if (!layer.premultiplied || layer.opaque || !layer.whole) return false;
+  Affine map;
+  if (!mapBetween(layer.corners, cornersOf(mask.quad, sprites), map)) return false;
+  // The picture's rectangle where the group is now.
   const SDL_Rect& was = layer.region;
-  const SDL_FRect to{scale * was.x + shift.x, scale * was.y + shift.y, scale * was.w, scale * was.h};
-  // What the picture left out (off the view when it was made) cannot come into view.
-  constexpr float kSlack = 1;
-  if (R.x < to.x - kSlack || R.y < to.y - kSlack || R.x + R.w > to.x + to.w + kSlack || R.y + R.h > to.y + to.h + kSlack)
-    return false;
+  const glm::vec2 corner[4] = {map({was.x, was.y}), map({was.x + was.w, was.y}), map({was.x + was.w, was.y + was.h}),
+                               map({was.x, was.y + was.h})};
   drawnOnClear_ = true;
   base_ = nullptr;
   painter_.flush();
@@ -475,8 +497,12 @@ bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprit
   SDL_RenderFlush(r);
   SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeLinear);
   SDL_SetTextureBlendMode(layer.add, over_);
-  const SDL_Rect local{0, 0, was.w, was.h};
-  SDL_RenderCopyF(r, layer.add, &local, &to);
+  const float u = static_cast<float>(was.w) / static_cast<float>(layer.w), v = static_cast<float>(was.h) / static_cast<float>(layer.h);
+  const SDL_FPoint uv[4] = {{0, 0}, {u, 0}, {u, v}, {0, v}};
+  SDL_Vertex vertices[4];
+  for (int i = 0; i < 4; ++i) vertices[i] = {{corner[i].x, corner[i].y}, {255, 255, 255, 255}, uv[i]};
+  const int triangles[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r, layer.add, vertices, 4, triangles, 6);
   SDL_RenderFlush(r);
   SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeNearest);
   ++stats_.maskedMoved;
@@ -584,7 +610,7 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
     if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
     const uint64_t content = contentOf(group, mask, inside);
     const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
-    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape, R)) {
+    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape)) {
       layer.candidate = std::move(sig);
       return;
     }
@@ -598,6 +624,7 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
     layer.content = content;
     layer.corners = cornersOf(shape.quad, placed);
     layer.region = R;
+    layer.whole = wholeInView(placed, shape, view);
     ++stats_.maskedRebuilds;
   }
   composite(layer, R);

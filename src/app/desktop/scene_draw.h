@@ -95,6 +95,7 @@ class SceneDrawer {
     uint64_t content = 0;
     std::vector<glm::vec2> corners;
     SDL_Rect region{};
+    bool whole = false;  // nothing of the group was off the view
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -121,7 +122,9 @@ class SceneDrawer {
   void composite(const Layer& layer, const SDL_Rect& R);
   // A group that moved and scaled as one since its picture was made (a zoom): that
   // picture, moved and scaled the same way. False when it moved otherwise or changed.
-  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R);
+  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask);
+  // Whether all of the group lies in the view (its picture is not cut at the edge).
+  bool wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const;
   // Draws a changing group inside a mask straight over the kept picture of the view;
   // false where that picture is not what lies below.
   bool drawOverBase(const GroupKey& key, Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,

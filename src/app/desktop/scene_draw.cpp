@@ -612,6 +612,7 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
     const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
     if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape)) {
       layer.candidate = std::move(sig);
+      layer.askedFor = 0;
       return;
     }
     if (atRest) ++restBuilds_;

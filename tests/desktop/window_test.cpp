@@ -454,6 +454,140 @@ TEST_F(WindowOnXvfb, PaintStartedAsTheViewComesToRestGoesOverItsKeptPictureFromT
   }
 }
 
+namespace {
+
+// Two nails on a hand: each a round mask with paint inside it (a half-transparent bar
+// across the mask's edge and a red dot), the hand the root that zooms.
+struct Hand {
+  engine::Object* root = nullptr;
+  std::vector<engine::Object*> dots;
+};
+
+template <class Game>
+Hand paintedHand(Game& g) {
+  Hand h;
+  h.root = &g.engine.create("hand");
+  for (float x : {-3.f, 2.5f}) {
+    engine::Object& nail = g.engine.create("nail", h.root);
+    nail.transform().setLocalPosition({x, 0.5f, 0});
+    auto& mask = nail.template add<engine::SpriteMask>();
+    mask.sprite.name = "showcase/circle";
+    mask.size = {3, 3};
+    engine::Object& bar = g.tile("bar", {x + 1.2f, 0.5f}, {2, 0.8f}, {0, 0, 1, 0.6f}, 1);
+    engine::Object& dot = g.tile("dot", {x - 0.5f, 1}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
+    for (engine::Object* o : {&bar, &dot}) {
+      o->setParent(&nail);
+      auto* s = o->template get<engine::SpriteRenderer>();
+      s->maskInteraction = engine::MaskInteraction::insideMask;
+      s->mask = &mask;
+    }
+    h.dots.push_back(&dot);
+  }
+  return h;
+}
+
+// Where the zoom is at step `f` of it: the hand grown, stretched a little, turned and moved.
+void zoomTo(Hand& h, int f) {
+  h.root->transform().setLocalScale({1 + 0.06f * f, 1 + 0.05f * f, 1});
+  h.root->transform().setLocalEulerAngles({0, 0, 1.5f * f});
+  h.root->transform().setLocalPosition({0.1f * f, -0.05f * f, 0});
+}
+
+}  // namespace
+
+TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAgainAtRest) {
+  constexpr int kZoomFrames = 6;
+  const auto& [moved, settledShot] = [&] {
+    Game g(server_->display());
+    EXPECT_TRUE(g.ok) << g.error;
+    Hand hand = paintedHand(g);
+    const auto& stats = g.frontend.scene().stats();
+    auto frame = [&] {  // as the game draws it, no settling
+      g.frontend.draw();
+      SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+      return readBack(g.frontend.window().renderer());
+    };
+    g.drawWhole();
+    g.drawWhole();
+    EXPECT_EQ(stats.maskedGroups, 2);
+    EXPECT_EQ(stats.maskedRebuilds, 0) << "at rest, each nail is its kept picture";
+    // The zoom: no picture made again while both nails move as one.
+    Shot zoomed;
+    for (int f = 1; f <= kZoomFrames; ++f) {
+      zoomTo(hand, f);
+      zoomed = frame();
+      EXPECT_EQ(stats.maskedMoved, 2) << "zoom frame " << f;
+      EXPECT_EQ(stats.maskedRebuilds, 0) << "zoom frame " << f;
+      EXPECT_FALSE(g.frontend.scene().settled());
+    }
+    // At rest: one nail's picture made again a frame, the other shown moved till then.
+    frame();
+    EXPECT_EQ(stats.maskedRebuilds, 1);
+    EXPECT_EQ(stats.maskedMoved, 1);
+    frame();
+    EXPECT_EQ(stats.maskedRebuilds, 1);
+    EXPECT_EQ(stats.maskedMoved, 0);
+    EXPECT_TRUE(g.frontend.scene().settled());
+    return std::pair{zoomed, g.drawWhole()};  // every picture at its size
+  }();
+  if (HasFatalFailure()) return;
+
+  // The same hand drawn where the zoom ended by a drawer that never saw it move.
+  Game fresh(server_->display());
+  ASSERT_TRUE(fresh.ok) << fresh.error;
+  Hand hand = paintedHand(fresh);
+  zoomTo(hand, kZoomFrames);
+  const Shot reference = fresh.drawWhole();
+  ASSERT_EQ(glm::ivec2(reference.w, reference.h), glm::ivec2(settledShot.w, settledShot.h));
+  EXPECT_EQ(settledShot.differing(reference, 1), 0) << "once at rest, as if it had never moved";
+  // While moving, the scaled pictures differ at the edges only, where they are smoothed.
+  const int edges = moved.differing(reference, 40);
+  EXPECT_LT(edges, reference.w * reference.h / 200) << edges << " pixels";
+  for (const engine::Object* dot : hand.dots) {
+    const glm::vec3 at = dot->transform().worldMatrix()[3];
+    EXPECT_LE(moved.at(px(at.x, at.y)).distance(kRed), 3) << "a dot, at " << at.x << ", " << at.y;
+  }
+  if (HasFailure()) {
+    savePng(moved, workDir() + "/zoom-moved.png");
+    savePng(settledShot, workDir() + "/zoom-settled.png");
+    savePng(reference, workDir() + "/zoom-reference.png");
+  }
+}
+
+TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
+  struct Change {
+    const char* name;
+    std::function<void(Hand&)> apply;
+    int moved, rebuilt;  // of the two nails, in the frame of the change
+  };
+  const Change changes[] = {
+      {"one nail's mask grows alone", [](Hand& h) { h.root->children()[0]->get<engine::SpriteMask>()->size = {3.4f, 3}; },
+       0, 1},
+      {"one nail's dot moves in its mask", [](Hand& h) { h.dots[0]->transform().setLocalPosition({-0.3f, 0.6f, 0}); },
+       0, 1},
+      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2},
+      {"the hand zooms and one dot turns blue",
+       [](Hand& h) {
+         zoomTo(h, 1);
+         h.dots[1]->template get<engine::SpriteRenderer>()->color = {0, 0, 1, 1};
+       },
+       1, 1},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    Game g(server_->display());
+    ASSERT_TRUE(g.ok) << g.error;
+    Hand hand = paintedHand(g);
+    g.drawWhole();
+    g.drawWhole();
+    c.apply(hand);
+    g.frontend.draw();
+    const auto& stats = g.frontend.scene().stats();
+    EXPECT_EQ(stats.maskedMoved, c.moved);
+    EXPECT_EQ(stats.maskedRebuilds, c.rebuilt);
+  }
+}
+
 TEST_F(WindowOnXvfb, MinimizedOrHiddenTheGameWaitsAndComesBackWithANominalStep) {
   Game g(server_->display());
   ASSERT_TRUE(g.ok) << g.error;

@@ -184,6 +184,7 @@ struct FrameNote {
   double gameTime = 0;
   uint64_t pictures = 0, requested = 0;  // pictures taken in as textures in it; sizes put on the workers
   int rebuilds = 0;                       // kept pictures of sprites made again in it (render targets)
+  int moved = 0;                          // masked groups drawn from their pictures moved (a zoom)
   std::string scene, step, pointer;
 };
 
@@ -210,9 +211,9 @@ struct Timings {
       std::printf(
           "bench: worst %zu ms=%.3f step_ms=%.3f draw_ms=%.3f waited_ms=%.3f raster_ms=%.3f take_in_ms=%.3f "
           "pictures=%llu requested=%llu "
-          "rebuilds=%d frame=%d t=%.2f scene=%s step=\"%s\" pointer=\"%s\"\n",
+          "rebuilds=%d moved=%d frame=%d t=%.2f scene=%s step=\"%s\" pointer=\"%s\"\n",
           i + 1, w.ms, w.stepMs, w.drawMs, w.waitedMs, w.rasterMs, w.takeInMs, static_cast<unsigned long long>(w.pictures),
-          static_cast<unsigned long long>(w.requested), w.rebuilds, w.frame, w.gameTime,
+          static_cast<unsigned long long>(w.requested), w.rebuilds, w.moved, w.frame, w.gameTime,
           w.scene.c_str(), w.step.c_str(), w.pointer.c_str());
     }
   }
@@ -286,6 +287,7 @@ Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, cons
                     frontend.sprites().takenInMs(), i, engine.now(), after.rasterized - before.rasterized,
                     after.requested - before.requested,
                     frontend.scene().stats().maskedRebuilds + frontend.scene().stats().runRebuilds,
+                    frontend.scene().stats().maskedMoved,
                     now == scene ? now : scene + " -> " + now,
                     visit.step ? visit.step(engine) : "", pointer.describe(i)});
     }

@@ -172,6 +172,7 @@ void Frontend::drawOnce() {
 }
 
 void Frontend::drawSettled() {
+  scene_->setSettling(true);
   draw();
   // Each round makes what the last drawing asked for; a second is enough unless the
   // scene changes size on its own while it waits (it does not: no frame runs).
@@ -179,12 +180,14 @@ void Frontend::drawSettled() {
     sprites_->finish();
     draw();
   }
+  scene_->setSettling(false);
 }
 
 bool Frontend::screenshot(const std::string& path, std::string& error) {
-  // What was drawn may still show stand-ins for pictures being made: draw it again
-  // with the real ones, so that a screenshot never depends on the worker's speed.
-  if (!sprites_->settled()) drawSettled();
+  // What was drawn may still show stand-ins for pictures being made, or groups moved
+  // from where their pictures were made: draw it again with the real ones, so that a
+  // screenshot never depends on the worker's speed.
+  if (!sprites_->settled() || !scene_->settled()) drawSettled();
   painter_->flush();
   return saveScreenshot(window_.renderer(), path, error);
 }

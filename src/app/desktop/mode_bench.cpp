@@ -127,14 +127,14 @@ int runBench(app::Session& session, app::ScriptPlayer* script, Frontend& fronten
   }
   frontend.present();
   std::printf(
-      "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d masked_over_view=%d kept_runs=%d ui=%d "
+      "bench: renderer=%s video=%s view=%dx%d sprites=%d masked_groups=%d masked_over_view=%d masked_moved=%d kept_runs=%d ui=%d "
       "particles=%zu "
       "draw_calls=%.1f\n"
       "bench: first_frame_ms=%.1f (since the program started) launch_to_first_frame_ms=%.1f\n"
       "bench: frames=%zu frame_ms mean=%.3f p50=%.3f p95=%.3f max=%.3f\n",
       frontend.window().rendererName().c_str(), frontend.window().videoDriver().c_str(), frontend.window().view().w,
       frontend.window().view().h, frontend.scene().stats().sprites, frontend.scene().stats().maskedGroups,
-      frontend.scene().stats().maskedOverBase, frontend.scene().stats().keptRuns,
+      frontend.scene().stats().maskedOverBase, frontend.scene().stats().maskedMoved, frontend.scene().stats().keptRuns,
       frontend.ui().elements(), frontend.particles().particleCount(),
       static_cast<double>(frontend.painter().drawCalls()) / options.benchFrames, firstFrameMs, launchMs,
       frames.ms.size(), frames.mean(), frames.pick(0.5), frames.pick(0.95), frames.pick(1.0));

@@ -45,6 +45,66 @@ bool roomFor(int tw, int th, int w, int h) {
   return tw >= w && th >= h && static_cast<int64_t>(tw) * th <= kMaxWaste * static_cast<int64_t>(w) * h;
 }
 
+// What a masked group shows apart from where: its sprites, their pictures by name and
+// their tints, and its mask.
+uint64_t contentOf(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask, bool inside) {
+  uint64_t h = fnv(&inside, sizeof inside);
+  auto text = [&](const std::string& t) { h = fnv(t.data(), t.size(), fnv(&h, sizeof h)); };
+  for (const engine::SpriteRenderer* s : group) {
+    h = fnv(&s, sizeof s, h);
+    h = fnv(&s->color, sizeof s->color, h);
+    text(s->sprite.name);
+  }
+  text(mask.sprite.name);
+  return h;
+}
+
+// Every corner of the group's quads, the mask's last.
+std::vector<glm::vec2> cornersOf(std::span<const glm::vec2> maskQuad, const auto& placed) {
+  std::vector<glm::vec2> corners;
+  corners.reserve(4 * placed.size() + 4);
+  for (const auto& p : placed) corners.insert(corners.end(), p.quad.begin(), p.quad.end());
+  corners.insert(corners.end(), maskQuad.begin(), maskQuad.end());
+  return corners;
+}
+
+// The view's map from where a group was to where it is: to = m * from + shift.
+struct Affine {
+  glm::mat2 m{1};
+  glm::vec2 shift{0};
+  glm::vec2 operator()(glm::vec2 p) const { return m * p + shift; }
+};
+
+// The one map (moved, scaled, stretched or turned, as the hierarchy above a group can do)
+// that takes every corner in `from` to its place in `to` within a fifth of a pixel; false
+// if there is none.
+bool mapBetween(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>& to, Affine& out) {
+  constexpr float kSlack = 0.2f;
+  if (from.size() != to.size() || from.size() < 3) return false;
+  // Least squares, about the corners' mean.
+  glm::dvec2 mf{0}, mt{0};
+  for (size_t i = 0; i < from.size(); ++i) {
+    mf += glm::dvec2(from[i]);
+    mt += glm::dvec2(to[i]);
+  }
+  mf /= static_cast<double>(from.size());
+  mt /= static_cast<double>(from.size());
+  glm::dmat2 ff{0}, tf{0};  // sums of d d^T and e d^T
+  for (size_t i = 0; i < from.size(); ++i) {
+    const glm::dvec2 d = glm::dvec2(from[i]) - mf, e = glm::dvec2(to[i]) - mt;
+    ff += glm::outerProduct(d, d);
+    tf += glm::outerProduct(e, d);
+  }
+  if (!(std::abs(glm::determinant(ff)) > 1e-6)) return false;
+  const glm::dmat2 m = tf * glm::inverse(ff);
+  if (!(glm::determinant(m) > 0)) return false;  // not mirrored
+  out.m = glm::mat2(m);
+  out.shift = glm::vec2(mt - m * mf);
+  for (size_t i = 0; i < from.size(); ++i)
+    if (glm::length(out(from[i]) - to[i]) > kSlack) return false;
+  return true;
+}
+
 // The whole pixels of the view that `box` touches.
 SDL_Rect pixelsIn(glm::vec4 box, const ViewRect& view) {
   box = intersect(box, {0, 0, view.w, view.h});
@@ -71,6 +131,7 @@ void SceneDrawer::freeLayer(Layer& l) {
 
 void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   stats_ = {};
+  restBuilds_ = 0;
   ++frame_;
   SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
@@ -174,6 +235,13 @@ SDL_Rect SceneDrawer::regionOf(const std::vector<Placed>& sprites, const ViewRec
   for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
   if (mask && mask->inside) box = intersect(box, quadBounds(mask->quad));
   return pixelsIn(box, view);
+}
+
+bool SceneDrawer::wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const {
+  glm::vec4 box{1e30f, 1e30f, -1e30f, -1e30f};
+  for (const Placed& p : sprites) box = unite(box, quadBounds(p.quad));
+  if (mask.inside) box = intersect(box, quadBounds(mask.quad));
+  return box.x >= 0 && box.y >= 0 && box.z <= view.w && box.w <= view.h;
 }
 
 // A run of still sprites (in draw order, nothing between them) goes out as one kept
@@ -410,6 +478,39 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   SDL_RenderCopy(r, layer.add, &local, &R);
 }
 
+bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask) {
+  // Only the one-picture layers blend right when scaled: a smoothed `keep` and `add`
+  // no longer add up. A picture cut at the view's edge has nothing to show beyond it.
+  if (!layer.premultiplied || layer.opaque || !layer.whole) return false;
+  Affine map;
+  if (!mapBetween(layer.corners, cornersOf(mask.quad, sprites), map)) return false;
+  // The picture's rectangle where the group is now.
+  const SDL_Rect& was = layer.region;
+  const glm::vec2 corner[4] = {map({was.x, was.y}), map({was.x + was.w, was.y}), map({was.x + was.w, was.y + was.h}),
+                               map({was.x, was.y + was.h})};
+  drawnOnClear_ = true;
+  base_ = nullptr;
+  painter_.flush();
+  SDL_Renderer* r = painter_.renderer();
+  // Smoothed while it moves; the queue goes out before and after, so that the kept
+  // picture's other copies stay sharp.
+  SDL_RenderFlush(r);
+  SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeLinear);
+  SDL_SetTextureBlendMode(layer.add, over_);
+  const float u = static_cast<float>(was.w) / static_cast<float>(layer.w), v = static_cast<float>(was.h) / static_cast<float>(layer.h);
+  const SDL_FPoint uv[4] = {{0, 0}, {u, 0}, {u, v}, {0, v}};
+  SDL_Vertex vertices[4];
+  for (int i = 0; i < 4; ++i) vertices[i] = {{corner[i].x, corner[i].y}, {255, 255, 255, 255}, uv[i]};
+  const int triangles[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r, layer.add, vertices, 4, triangles, 6);
+  SDL_RenderFlush(r);
+  SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeNearest);
+  ++stats_.maskedMoved;
+  ++stats_.maskedGroups;
+  stats_.sprites += static_cast<int>(sprites.size());
+  return true;
+}
+
 // A group inside a mask that changes from frame to frame (a brush at work) over the kept
 // picture of the whole view, B: making its picture every frame means switching render
 // targets, which stalls the GL pipeline. Instead the sprites go straight onto the view,
@@ -503,12 +604,28 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
   put(sig, shape.quad);
   for (const Placed& p : placed) put(sig, p.hash);
   if (sig != layer.signature || !layer.add) {
+    // A group moving as one (a zoom) shows its picture moved and scaled, until it comes
+    // to rest (as it was last frame) and gets its picture made again at its place.
+    const bool atRest = settleAll_ || layer.candidate == sig;
     if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
+    const uint64_t content = contentOf(group, mask, inside);
+    const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
+    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape)) {
+      layer.candidate = std::move(sig);
+      layer.askedFor = 0;
+      return;
+    }
+    if (atRest) ++restBuilds_;
     if (!build(layer, R, placed, &shape, view)) {
       for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
       return;
     }
+    layer.candidate = sig;
     layer.signature = std::move(sig);
+    layer.content = content;
+    layer.corners = cornersOf(shape.quad, placed);
+    layer.region = R;
+    layer.whole = wholeInView(placed, shape, view);
     ++stats_.maskedRebuilds;
   }
   composite(layer, R);

@@ -55,10 +55,16 @@ class SceneDrawer {
     int maskedGroups = 0;
     int maskedRebuilds = 0;  // masked groups whose picture was made again this frame
     int maskedOverBase = 0;  // masked groups drawn straight over the kept view (no picture)
+    int maskedMoved = 0;     // masked groups drawn from their picture moved and scaled (a zoom)
     int keptRuns = 0;        // runs of still sprites drawn from their kept picture
     int runRebuilds = 0;     // of those, made again this frame
   };
   const Stats& stats() const { return stats_; }
+  // Whether the last frame showed every masked group from a picture made where it is.
+  bool settled() const { return stats_.maskedMoved == 0; }
+  // Groups come to rest get their pictures made one a frame, so that the end of a zoom
+  // costs no more than its middle; while settling, all at once (screenshots, tests).
+  void setSettling(bool all) { settleAll_ = all; }
 
  private:
   // A sprite as it is drawn this frame.
@@ -84,6 +90,12 @@ class SceneDrawer {
     uint64_t version = 0;        // changes whenever the pictures are made again
     uint64_t builtAt = 0;        // the frame they were last made in (0: never)
     uint64_t lastUsed = 0;
+    // Of a masked group's picture: what it shows, apart from where (sprites, pictures by
+    // name, tints, the mask), and where: every sprite's corners, the mask's last, and R.
+    uint64_t content = 0;
+    std::vector<glm::vec2> corners;
+    SDL_Rect region{};
+    bool whole = false;  // nothing of the group was off the view
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -108,6 +120,11 @@ class SceneDrawer {
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
              const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
+  // A group that moved and scaled as one since its picture was made (a zoom): that
+  // picture, moved and scaled the same way. False when it moved otherwise or changed.
+  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask);
+  // Whether all of the group lies in the view (its picture is not cut at the edge).
+  bool wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const;
   // Draws a changing group inside a mask straight over the kept picture of the view;
   // false where that picture is not what lies below.
   bool drawOverBase(const GroupKey& key, Layer& layer, const std::string& signature, const std::vector<Placed>& sprites,
@@ -148,6 +165,8 @@ class SceneDrawer {
   bool drawnOnClear_ = false;  // whether anything is drawn over it yet
   const Layer* base_ = nullptr;  // the opaque picture of the whole view, while nothing is over it
   uint64_t builds_ = 0;
+  int restBuilds_ = 0;  // pictures of groups come to rest made this frame
+  bool settleAll_ = false;
   Stats stats_;
 };
 

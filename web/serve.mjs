@@ -42,6 +42,11 @@ export function acceptsGzip(header) {
   return (gzipQ ?? anyQ ?? 0) > 0;
 }
 
+// Whether an If-None-Match header names the version `etag` (or any, "*").
+function unchanged(header, etag) {
+  return !!header && header.split(',').some((t) => t.trim() === '*' || t.trim().replace(/^W\//, '') === etag);
+}
+
 // The gzip bytes of a file, made once for each version of it (its size and time).
 class GzipCache {
   #kept = new Map();  // file -> { version, bytes: Promise<Buffer> }
@@ -98,11 +103,19 @@ export async function serve(dir, port, { host = '127.0.0.1', mounts = {} } = {})
         res.end(file ? 'not found\n' : 'bad request\n');
         return;
       }
-      // Always asked again, so a new build (and a new service worker) is seen at once.
+      // Always asked again, so a new build (and a new service worker) is seen at once; the
+      // version of the file (and of its encoding) lets a browser keep what has not changed.
       const ext = path.extname(file);
-      const headers = { 'Content-Type': types[ext] ?? 'application/octet-stream', 'Cache-Control': 'no-cache' };
+      const gzipped = compressible.has(ext) && acceptsGzip(req.headers['accept-encoding']);
+      const headers = { 'Content-Type': types[ext] ?? 'application/octet-stream', 'Cache-Control': 'no-cache',
+        ETag: `"${st.size.toString(16)}-${Math.floor(st.mtimeMs).toString(16)}${gzipped ? '-gzip' : ''}"` };
       if (compressible.has(ext)) headers.Vary = 'Accept-Encoding';
-      if (!compressible.has(ext) || !acceptsGzip(req.headers['accept-encoding'])) {
+      if (unchanged(req.headers['if-none-match'], headers.ETag)) {
+        res.writeHead(304, headers);
+        res.end();
+        return;
+      }
+      if (!gzipped) {
         res.writeHead(200, { ...headers, 'Content-Length': st.size });
         if (req.method === 'HEAD') res.end();
         else fs.createReadStream(file).pipe(res);

@@ -1,4 +1,4 @@
-// The site's small server: what it sends, compressed or not, and what it refuses.
+// The site's small server: what it sends, compressed or not, again or not, and what it refuses.
 //   node --test web/tests/serve_test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -10,9 +10,10 @@ import zlib from 'node:zlib';
 import { acceptsGzip, serve } from '../serve.mjs';
 
 // A request as a browser (or not) makes it, the path sent as written (no `..` folded away).
-function get(port, rawPath, { method = 'GET', encoding } = {}) {
+function get(port, rawPath, { method = 'GET', encoding, etag } = {}) {
   return new Promise((resolve, reject) => {
     const headers = encoding === undefined ? {} : { 'Accept-Encoding': encoding };
+    if (etag) headers['If-None-Match'] = etag;
     const req = http.request({ host: '127.0.0.1', port, path: rawPath, method, headers }, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
@@ -94,6 +95,28 @@ describe('the site server', () => {
     fs.writeFileSync(file, 'let a = 22;\n');
     fs.utimesSync(file, new Date(), new Date(Date.now() + 5000));
     assert.equal(zlib.gunzipSync((await get(port, '/changing.js', { encoding: 'gzip' })).body).toString(), 'let a = 22;\n');
+  });
+
+  test('a version the browser has is not sent again, one it does not have is', async () => {
+    const file = path.join(site, 'kept.js');
+    fs.writeFileSync(file, 'let kept = 1;\n');
+    const packed = await get(port, '/kept.js', { encoding: 'gzip' });
+    const plain = await get(port, '/kept.js');
+    assert.ok(packed.headers.etag && plain.headers.etag);
+    assert.notEqual(packed.headers.etag, plain.headers.etag, 'each encoding is a version of its own');
+    for (const [encoding, etag] of [['gzip', packed.headers.etag], [undefined, plain.headers.etag], ['gzip', '*'],
+      ['gzip', `"other", W/${packed.headers.etag}`]]) {
+      const r = await get(port, '/kept.js', { encoding, etag });
+      assert.equal(r.status, 304, etag);
+      assert.equal(r.body.length, 0);
+      assert.equal(r.headers.etag, encoding ? packed.headers.etag : plain.headers.etag);
+    }
+    assert.equal((await get(port, '/kept.js', { etag: packed.headers.etag })).status, 200, 'the plain one is not the gzip one');
+    fs.writeFileSync(file, 'let kept = 22;\n');
+    fs.utimesSync(file, new Date(), new Date(Date.now() + 5000));
+    const changed = await get(port, '/kept.js', { encoding: 'gzip', etag: packed.headers.etag });
+    assert.equal(changed.status, 200);
+    assert.equal(zlib.gunzipSync(changed.body).toString(), 'let kept = 22;\n');
   });
 
   test('nothing outside the site, and nothing but GET and HEAD', async () => {

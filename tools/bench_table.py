@@ -527,12 +527,17 @@ def page(site, table, runs):
     if r.returncode != 0:
         sys.exit(f"the page's figures failed:\n{r.stdout}{r.stderr}")
     f = json.loads(r.stdout.strip().splitlines()[-1])
+    table.at_most(f"page: first visit, what the server sent ({f['sent_files']} bodies, the service worker's too)",
+                  f["sent_mb"], PAGE_TRANSFER_MB_GOAL, "MB")
     table.at_most("page: navigation to the title's first drawn frame", statistics.median(f["title_ms"]),
                   PAGE_TITLE_MS_GOAL, "ms")
     for what, key in (("painting", "paint"), ("rinsing", "rinse")):
         table.at_most(f"page: frame while {what} at 1200x800, mean", f[key]["mean"], PAGE_FRAME_MS_GOAL, "ms")
         table.info(f"page: frame while {what} at 1200x800, median", f[key]["p50"], "ms")
         table.info(f"page: frame while {what} at 1200x800, 95th percentile", f[key]["p95"], "ms")
+        table.info(f"page: frame while {what}, the page's drawing of the commands, mean", f[key]["draw_mean"], "ms")
+        table.info(f"page: frame while {what}, the canvas's pixels, mean", f[key]["raster_mean"], "ms")
+        table.info(f"page: frame while {what}, share of the canvas painted again", 100 * f[key]["painted"], "%")
     table.info("page: JS heap in use, after painting", f["js_heap_mb"], "MB")
     table.info("page: wasm memory", f["wasm_mb"], "MB")
     table.at_most("page: JS heap and wasm memory", f["js_heap_mb"] + f["wasm_mb"], PAGE_MB_GOAL, "MB")

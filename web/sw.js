@@ -5,9 +5,11 @@ const FILES = [
 @SITE_FILES@];
 
 self.addEventListener('install', (event) => {
-  // The whole new version is fetched past the browser's HTTP cache before it is used.
+  // The whole new version is kept before it is used, each file asked again of the server:
+  // one the page has just loaded comes from the browser's HTTP cache once the server says
+  // it has not changed.
   event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+    cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
 });
 
 self.addEventListener('activate', (event) => {

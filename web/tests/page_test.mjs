@@ -341,6 +341,12 @@ async function differing(p, fileA, fileB, diffFile, tolerance = kChannelToleranc
 // lie along the outlines of its pictures and letters.
 const kChannelTolerance = 24;
 const kMostDiffering = 0.06;
+// While a visit is played by touches, the frame on the canvas (the page paints only what
+// changed since the frame before) is compared with the same frame painted whole this often;
+// a pixel may differ by kWholeTolerance (scaled pictures are filtered a little differently
+// from a clip's edge: up to 9 seen), and none more.
+const kCheckWholeEvery = 40;
+const kWholeTolerance = 16;
 // A script played on the desktop and in a page of the desktop's size (one pixel per CSS
 // pixel; with `touch`, its pointer comes from real touches the page asks for), each taking
 // a picture at each `screenshot` line; the pictures are compared in `folder`.
@@ -372,6 +378,7 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
     });
     const touches = touch ? await big.newCDPSession(p) : null;
     const finger = { down: false };
+    const wholeChecks = { frames: 0, pixels: 0, most: 0 };
     let touched = 0, lastTouch = '';
     await p.goto(`${site}?script=${address}${touch ? '&touch' : ''}`);
     const names = [];
@@ -384,6 +391,14 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
         await touchAsked(touches, state.touch, finger);
         touched++;
         lastTouch = state.touch;
+        if (touched % kCheckWholeEvery === 0) {
+          const d = await p.evaluate((t) => window.salonDraw.differsFromWhole(t), kWholeTolerance);
+          if (d) {
+            wholeChecks.frames++;
+            wholeChecks.pixels = Math.max(wholeChecks.pixels, d.pixels);
+            wholeChecks.most = Math.max(wholeChecks.most, d.most);
+          }
+        }
         continue;
       }
       if (!state.shot) {
@@ -416,7 +431,14 @@ async function comparedWithDesktop(folder, script, address, { touch = false } = 
       if (fraction > kMostDiffering) problems.push(`${current}: ${name}: ${(100 * fraction).toFixed(1)} % of pixels differ`);
     }
     console.log(`      (pixels differing from the desktop's: ${report.join(', ')})`);
-    if (touch) console.log(`      (${touched} touches)`);
+    if (touch) {
+      console.log(`      (${touched} touches; ${wholeChecks.frames} frames painted by their differences compared with ` +
+        `the same painted whole: pixels differ by at most ${wholeChecks.most} of 255)`);
+      expect(wholeChecks.frames > 0, 'no frame of the visit could be compared with the same painted whole');
+      if (wholeChecks.pixels > 0)
+        problems.push(`${current}: a frame painted by its differences has ${wholeChecks.pixels} pixels more than ` +
+          `${kWholeTolerance} of 255 unlike the same painted whole`);
+    }
     const asked = fs.readFileSync(script, 'utf8').split('\n').filter((l) => /^screenshot /.test(l)).length;
     expect(names.length === asked, `${names.length} of the script's ${asked} pictures taken in the page`);
   } finally {

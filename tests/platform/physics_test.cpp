@@ -56,6 +56,20 @@ struct World2D {
 
 using Lines = std::vector<std::string>;
 
+// Counts each object's enters and leaves as pairs of names; a leave without its enter is
+// written down as one.
+struct PairCounter : Component {
+  std::multiset<std::pair<std::string, std::string>>* seen;
+  void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
+  void onTriggerLeave(BoxCollider& o) override {
+    auto it = seen->find({object().name(), o.object().name()});
+    if (it == seen->end())
+      seen->insert({"leave without enter", object().name()});
+    else
+      seen->erase(it);
+  }
+};
+
 }  // namespace
 
 TEST(Overlaps, EnterOncePerOverlapAndAgainAfterALeave) {
@@ -351,18 +365,7 @@ TEST(Overlaps, BroadphaseAgreesWithAllPairs) {
     w.box("faraway", {1e7f, -1e7f}, {1, 1}, true, nullptr, false);
     // Every collider object counts its enters and leaves.
     std::multiset<std::pair<std::string, std::string>> seen;
-    struct Counter : Component {
-      std::multiset<std::pair<std::string, std::string>>* seen;
-      void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
-      void onTriggerLeave(BoxCollider& o) override {
-        auto it = seen->find({object().name(), o.object().name()});
-        if (it == seen->end())
-          seen->insert({"leave without enter", object().name()});
-        else
-          seen->erase(it);
-      }
-    };
-    for (auto* c : all) c->object().add<Counter>().seen = &seen;
+    for (auto* c : all) c->object().add<PairCounter>().seen = &seen;
     for (int round = 0; round < 3; ++round) {
       w.frames();
       std::multiset<std::pair<std::string, std::string>> expected;
@@ -543,17 +546,6 @@ static void glidingBoxesMatchAllPairs(unsigned seed) {
   Object& group = w.e.create("group");
   group.transform().setLocalEulerAngles({0, 0, 20});
   std::multiset<std::pair<std::string, std::string>> seen;
-  struct Counter : Component {
-    std::multiset<std::pair<std::string, std::string>>* seen;
-    void onTriggerEnter(BoxCollider& o) override { seen->insert({object().name(), o.object().name()}); }
-    void onTriggerLeave(BoxCollider& o) override {
-      auto it = seen->find({object().name(), o.object().name()});
-      if (it == seen->end())
-        seen->insert({"leave without enter", object().name()});
-      else
-        seen->erase(it);
-    }
-  };
   struct Glider {
     BoxCollider* c;
     glm::vec2 velocity;
@@ -563,7 +555,7 @@ static void glidingBoxesMatchAllPairs(unsigned seed) {
     auto& c = w.box("g" + std::to_string(i), {pos(rng), pos(rng)}, {size(rng), size(rng)}, unit(rng) < 0.35f,
                     i % 10 == 0 ? &group : nullptr, false);
     if (i % 3 == 0) c.object().transform().setLocalEulerAngles({0, 0, unit(rng) * 360});
-    c.object().add<Counter>().seen = &seen;
+    c.object().add<PairCounter>().seen = &seen;
     // Fewer than half of them change in a step: more would have every box worked out anew.
     const bool moves = i % 4 == 1;
     const float a = turn(rng);

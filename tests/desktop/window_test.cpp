@@ -19,10 +19,13 @@
 
 #include "app/desktop/frame_clock.h"
 #include "desktop_support.h"
+#include "support/scoped_env.h"
 
 using namespace desktop_test;
 using salon::desktop::FrameClock;
 using salon::desktop::ViewRect;
+
+using testing_support::ScopedEnv;
 
 namespace {
 
@@ -48,30 +51,6 @@ std::vector<std::string> linesOf(const std::string& text) {
     if (!line.empty()) lines.push_back(line);
   return lines;
 }
-
-// Sets an environment variable for one test (empty: removes it) and puts it back after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old) old_ = old;
-    if (value.empty())
-      unsetenv(name);
-    else
-      setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 }  // namespace
 
@@ -145,8 +124,8 @@ class WindowOnXvfb : public XvfbSuite {
 
     explicit Game(const std::string& on)
         : display("DISPLAY", on),
-          wayland("WAYLAND_DISPLAY", ""),
-          video("SDL_VIDEODRIVER", ""),
+          wayland("WAYLAND_DISPLAY", std::nullopt),
+          video("SDL_VIDEODRIVER", std::nullopt),
           cache("XDG_CACHE_HOME", SALON_DESKTOP_XDG_DIR "/xdg-cache"),
           bus("DBUS_SESSION_BUS_ADDRESS", noSessionBus()) {
       engine::Object& cam = engine.create("Main Camera");

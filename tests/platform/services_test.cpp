@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_data.h"
 
 using namespace engine;
@@ -45,24 +46,9 @@ TEST(Links, OnlyWebAddressesAreOpened) {
   EXPECT_EQ(links.opened(), handed);
 }
 
+using testing_support::ScopedEnv;
+
 namespace {
-
-// An environment variable set for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The state letter of a process in /proc ('Z': a zombie), or 0 when there is no such process.
 char processState(pid_t pid) {

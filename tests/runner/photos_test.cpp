@@ -9,6 +9,7 @@
 #include "app/runner/photos.h"
 #include "platform/engine.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_data.h"
 
 namespace fs = std::filesystem;
@@ -16,32 +17,16 @@ using salon::app::desktopPhotoFolder;
 using salon::app::keepWaitingPhoto;
 using salon::app::photoPath;
 
+using testing_support::ScopedEnv;
+
 namespace {
-
-// Sets (or, with nullopt, removes) an environment variable for one test.
-class EnvVar {
- public:
-  EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The pictures folder as user-dirs.dirs names it; the file's format allows "$HOME/..." and
 // absolute paths, and anything else, or no such line, means ~/Pictures.
 TEST(PhotoFolder, IsNailSalonInTheUserPicturesFolder) {
   testing_support::TempData home;
-  EnvVar h("HOME", home.path());
-  EnvVar config("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv h("HOME", home.path());
+  ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   struct Case {
     const char* file;  // user-dirs.dirs; null: none
     std::string folder;
@@ -64,13 +49,13 @@ TEST(PhotoFolder, IsNailSalonInTheUserPicturesFolder) {
   }
   // XDG_CONFIG_HOME says where the file is.
   home.write("elsewhere/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/There\"\n");
-  EnvVar moved("XDG_CONFIG_HOME", home.file("elsewhere"));
+  ScopedEnv moved("XDG_CONFIG_HOME", home.file("elsewhere"));
   EXPECT_EQ(desktopPhotoFolder(), home.path() + "/There/Nail Salon");
 }
 
 TEST(PhotoFolder, NamesCarryTheDateAndTimeAndNeverReplaceAPhoto) {
   testing_support::TempData dir;
-  EnvVar tz("TZ", "UTC");
+  ScopedEnv tz("TZ", "UTC");
   tzset();
   const std::time_t when = 1798281296;  // 2026-12-26 10:34:56 UTC
   const std::string first = photoPath(dir.path(), when);

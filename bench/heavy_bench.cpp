@@ -171,6 +171,12 @@ struct Painting {
     pointer(e, centre, true);
     frames(e, 1);
   }
+  // One frame of the stroke: the brush held down, circling the nail's centre.
+  void brush(int frame) {
+    const float a = 0.2f * static_cast<float>(frame);
+    pointer(e, centre + glm::vec2(0.9f * std::cos(a), 0.7f * std::sin(a)), true);
+    e.step(kFrame);
+  }
   // The nail's grid of dots made k times as fine.
   void denser(engine::Object& area, int k) {
     std::vector<engine::Object*> grid;
@@ -207,11 +213,7 @@ void BM_PaintFrame(benchmark::State& state) {
   auto p = std::make_unique<Painting>(k);
   engine::BoxCollider* area = p->c->maskColliders[4]->get<engine::BoxCollider>();
   int frame = 0;
-  auto brush = [&] {
-    const float a = 0.2f * static_cast<float>(frame++);
-    pointer(p->e, p->centre + glm::vec2(0.9f * std::cos(a), 0.7f * std::sin(a)), true);
-    p->e.step(kFrame);
-  };
+  auto brush = [&] { p->brush(frame++); };
   // The press sets the nail gliding into place; the figure is the stroke after it, the
   // same frames whatever the number of iterations.
   engine::Object* zoomed = p->e.find("zoomed_Object");
@@ -242,11 +244,7 @@ void BM_GlideFrame(benchmark::State& state) {
     auto p = std::make_unique<Painting>(k);
     dots = p->dots;
     const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < kFrames; ++frame) {
-      const float a = 0.2f * static_cast<float>(frame);
-      pointer(p->e, p->centre + glm::vec2(0.9f * std::cos(a), 0.7f * std::sin(a)), true);
-      p->e.step(kFrame);
-    }
+    for (int frame = 0; frame < kFrames; ++frame) p->brush(frame);
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(spent.count() / kFrames);
   }

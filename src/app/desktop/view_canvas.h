@@ -15,8 +15,9 @@ namespace salon::desktop {
 
 class ViewCanvas {
  public:
-  // Past this share of the view changed, the frame goes to the window whole.
-  static constexpr double kMostChanged = 0.5;
+  // Past this share of the view changed, the frame goes to the window whole: the copy of
+  // the canvas and the wait for it cost more than drawing the rest again.
+  static constexpr double kMostChanged = 0.3;
   // Changed boxes are merged down to this many (each is one more pass over the list).
   static constexpr size_t kMostBoxes = 4;
 

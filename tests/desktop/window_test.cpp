@@ -478,7 +478,9 @@ TEST_F(WindowOnXvfb, AViewDrawnAgainOnlyWhereItChangedShowsWhatAWholeFrameWould)
     c.make();
     const Shot changed = frame();
     EXPECT_EQ(stats.whole, c.whole);
-    if (!c.whole) EXPECT_LT(stats.pixels, 1200 * 800 / 4) << "drawn again where it changed only";
+    if (!c.whole) {
+      EXPECT_LT(stats.pixels, 1200 * 800 / 4) << "drawn again where it changed only";
+    }
     g.frontend.canvas().redrawWhole();
     const Shot whole = frame();
     EXPECT_TRUE(stats.whole);

@@ -450,6 +450,7 @@ TEST_F(WindowOnXvfb, AViewDrawnAgainOnlyWhereItChangedShowsWhatAWholeFrameWould)
   auto* paint = dot.get<engine::SpriteRenderer>();
   paint->maskInteraction = engine::MaskInteraction::insideMask;
   paint->mask = &mask;
+  g.frontend.canvas().setKeep(true);  // as on a machine with few cores
   SDL_Renderer* r = g.frontend.window().renderer();
   auto frame = [&] {
     g.frontend.present();

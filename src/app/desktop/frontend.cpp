@@ -39,8 +39,8 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   SDL_Renderer* r = window_.renderer();
   painter_ = std::make_unique<Painter>(r);
   if (window_.rendererName() == "software") painter_->setMaxPiece(128);
-  // On GL the view is kept between frames and drawn again only where it changed.
-  canvas_ = std::make_unique<ViewCanvas>(r, window_.rendererName().rfind("opengl", 0) == 0);
+  // Where pixels are the cost, the view is kept and drawn again only where it changed.
+  canvas_ = std::make_unique<ViewCanvas>(r, window_.fewPixelThreads());
   painter_->drawViewThrough(canvas_.get());
   if (sprites_)
     sprites_->setRenderer(r);

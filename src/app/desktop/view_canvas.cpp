@@ -244,7 +244,7 @@ void ViewCanvas::show(const ViewRect& view) {
   stats_ = {};
   std::vector<SDL_Rect> boxes;
   const bool sameView = view.w == lastW_ && view.h == lastH_;
-  bool partial = !failed_ && sameView && changedBoxes(view, boxes);
+  bool partial = keep_ && !failed_ && sameView && changedBoxes(view, boxes);
   // The canvas is made, or brought up to date, on a frame that changes little: one that
   // changes much goes to the window at no extra cost.
   if (partial && !(canvasFresh_ && canvasW_ == view.w && canvasH_ == view.h)) boxes = {SDL_Rect{0, 0, view.w, view.h}};

@@ -21,9 +21,13 @@ class ViewCanvas {
   // Changed boxes are merged down to this many (each is one more pass over the list).
   static constexpr size_t kMostBoxes = 4;
 
-  // `keep`: with the canvas (on renderers where the whole view costs, GL); without it
-  // every frame goes to the window whole, in the same order.
-  ViewCanvas(SDL_Renderer* renderer, bool keep) : renderer_(renderer), failed_(!keep) {}
+  // `keep`: with the canvas (where the view's pixels are what a frame costs); without
+  // it every frame goes to the window whole, in the same order. Needs render targets.
+  ViewCanvas(SDL_Renderer* renderer, bool keep) : renderer_(renderer), keep_(keep) {}
+  void setKeep(bool keep) {
+    keep_ = keep;
+    canvasFresh_ = false;
+  }
   ~ViewCanvas();
   ViewCanvas(const ViewCanvas&) = delete;
   ViewCanvas& operator=(const ViewCanvas&) = delete;
@@ -93,7 +97,8 @@ class ViewCanvas {
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
   bool canvasFresh_ = false;  // it holds the last frame
-  bool failed_ = false;       // no canvas: every frame goes to the window whole
+  bool keep_ = false;
+  bool failed_ = false;       // no render target for it: every frame goes to the window whole
   int lastW_ = 0, lastH_ = 0;  // the view of the last frame
   Stats stats_;
 };

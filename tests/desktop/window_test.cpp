@@ -3,7 +3,8 @@
 // first step after is a nominal one, the sounds wait), started without a sound device
 // (silence and one line saying so) or without a display that answers (a clear message,
 // no window nobody sees); and what only OpenGL draws: paint inside a mask going straight
-// onto the kept picture of the view, from the first frame of a stroke.
+// onto the kept picture of the view, from the first frame of a stroke, and the view
+// kept between frames and drawn again only where it changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -430,6 +431,67 @@ TEST_F(WindowOnXvfb, PaintStartedAsTheViewComesToRestGoesOverItsKeptPictureFromT
   if (HasFailure()) {
     savePng(moving, workDir() + "/paint-at-rest-moving.png");
     savePng(kept, workDir() + "/paint-at-rest-kept.png");
+  }
+}
+
+// The view is kept between frames and drawn again only where it changed: after each
+// kind of change the window shows what a frame drawn all over shows.
+TEST_F(WindowOnXvfb, AViewDrawnAgainOnlyWhereItChangedShowsWhatAWholeFrameWould) {
+  Game g(server_->display());
+  ASSERT_TRUE(g.ok) << g.error;
+  engine::Object& back = g.tile("back", {3, -2}, {3, 2}, {1, 1, 0, 1});
+  engine::Object& front = g.tile("front", {3.5f, -2.5f}, {2, 2}, {0, 1, 1, 0.7f}, 1);
+  engine::Object& maskObject = g.engine.create("round");
+  maskObject.transform().setLocalPosition({-3, -2, 0});
+  auto& mask = maskObject.add<engine::SpriteMask>();
+  mask.sprite.name = "showcase/circle";
+  mask.size = {3, 3};
+  engine::Object& dot = g.tile("dot", {-3.5f, -2}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
+  auto* paint = dot.get<engine::SpriteRenderer>();
+  paint->maskInteraction = engine::MaskInteraction::insideMask;
+  paint->mask = &mask;
+  g.frontend.canvas().setKeep(true);  // as on a machine with few cores
+  SDL_Renderer* r = g.frontend.window().renderer();
+  auto frame = [&] {
+    g.frontend.present();
+    g.frontend.draw();
+    SDL_RenderSetViewport(r, nullptr);
+    return readBack(r);
+  };
+  for (int f = 0; f < 3 * salon::desktop::SceneDrawer::kStillFrames; ++f) frame();  // all kept pictures made
+
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    bool whole;  // changes too much of the view to be drawn in part
+  };
+  const Change changes[] = {
+      {"a tile moves a little", [&] { back.transform().setLocalPosition({3.2f, -2, 0}); }, false},
+      {"a tile changes colour", [&] { front.get<engine::SpriteRenderer>()->color = {1, 0, 1, 0.7f}; }, false},
+      {"two overlapping tiles change places in the order", [&] { back.get<engine::SpriteRenderer>()->order = 2; }, false},
+      {"a dot moves inside a mask", [&] { dot.transform().setLocalPosition({-3.2f, -1.8f, 0}); }, false},
+      {"a tile goes", [&] { front.setActive(false); }, false},
+      {"the camera's colour changes", [&] { g.engine.mainCamera()->background = {0, 0, 1, 1}; }, true},
+  };
+  const auto& stats = g.frontend.canvas().stats();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const Shot changed = frame();
+    EXPECT_EQ(stats.whole, c.whole);
+    if (!c.whole) {
+      EXPECT_LT(stats.pixels, 1200 * 800 / 4) << "drawn again where it changed only";
+    }
+    g.frontend.canvas().redrawWhole();
+    const Shot whole = frame();
+    EXPECT_TRUE(stats.whole);
+    ASSERT_EQ(glm::ivec2(changed.w, changed.h), glm::ivec2(whole.w, whole.h));
+    EXPECT_EQ(changed.differing(whole, 3), 0);
+    if (HasFailure()) {
+      savePng(changed, workDir() + "/kept-view-changed.png");
+      savePng(whole, workDir() + "/kept-view-whole.png");
+      break;
+    }
   }
 }
 

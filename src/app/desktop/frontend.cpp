@@ -22,6 +22,7 @@ Frontend::~Frontend() {
   scene_.reset();
   ui_.reset();
   ads_.reset();
+  canvas_.reset();
   texts_.reset();
   sprites_.reset();
   audio_.reset();
@@ -38,6 +39,9 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   SDL_Renderer* r = window_.renderer();
   painter_ = std::make_unique<Painter>(r);
   if (window_.rendererName() == "software") painter_->setMaxPiece(128);
+  // Where pixels are the cost, the view is kept and drawn again only where it changed.
+  canvas_ = std::make_unique<ViewCanvas>(r, window_.fewPixelThreads());
+  painter_->drawViewThrough(canvas_.get());
   if (sprites_)
     sprites_->setRenderer(r);
   else
@@ -167,6 +171,7 @@ void Frontend::drawOnce() {
   ui_->draw(engine_, {v.w, v.h});
   ads_->draw(engine_, {v.w, v.h});  // test ads cover the game, as a network's views do
   painter_->flush();
+  canvas_->show(v);
   sprites_->endFrame();
   texts_->endFrame();
 }

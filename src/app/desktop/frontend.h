@@ -16,6 +16,7 @@
 #include "app/desktop/sprite_cache.h"
 #include "app/desktop/text.h"
 #include "app/desktop/ui_draw.h"
+#include "app/desktop/view_canvas.h"
 #include "app/desktop/window.h"
 
 namespace engine {
@@ -68,6 +69,7 @@ class Frontend {
   const UiDrawer& ui() const { return *ui_; }
   const AdsDrawer& ads() const { return *ads_; }
   const Painter& painter() const { return *painter_; }
+  ViewCanvas& canvas() { return *canvas_; }
   const SpriteCache& sprites() const { return *sprites_; }
   const ParticleLayer& particles() const { return particles_; }
   const Audio* audio() const { return audio_.get(); }
@@ -92,6 +94,7 @@ class Frontend {
   engine::Engine& engine_;
   Window window_;
   std::unique_ptr<Painter> painter_;
+  std::unique_ptr<ViewCanvas> canvas_;  // the view's draws, sent at the frame's end
   std::unique_ptr<SpriteCache> sprites_;
   std::unique_ptr<TextCache> texts_;
   std::thread fontWarmer_;

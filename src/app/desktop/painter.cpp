@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "app/desktop/geometry.h"
+#include "app/desktop/view_canvas.h"
 
 namespace salon::desktop {
 
@@ -101,13 +102,49 @@ void Painter::fan(SDL_Texture* texture, const std::vector<glm::vec2>& points, co
 
 void Painter::flush() {
   if (!indices_.empty() && texture_) {
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    ++drawCalls_;
+    geometry(texture_, 0, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+             static_cast<int>(indices_.size()));
     triangles_ += indices_.size() / 3;
   }
   vertices_.clear();
   indices_.clear();
+}
+
+void Painter::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int count, const int* indices,
+                       int indexCount) {
+  ++drawCalls_;
+  if (ViewCanvas* c = onView())
+    c->geometry(texture, version, vertices, count, indices, indexCount);
+  else
+    SDL_RenderGeometry(renderer_, texture, vertices, count, indices, indexCount);
+}
+
+void Painter::fill(SDL_Color color, int w, int h) {
+  flush();
+  if (ViewCanvas* c = onView()) {
+    c->fill(color, w, h);
+    return;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+  const SDL_Rect all{0, 0, w, h};
+  SDL_RenderFillRect(renderer_, &all);
+}
+
+void Painter::copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& from, const SDL_Rect& to) {
+  flush();
+  if (ViewCanvas* c = onView())
+    c->copy(texture, version, from, to);
+  else
+    SDL_RenderCopy(renderer_, texture, &from, &to);
+}
+
+void Painter::setClip(const SDL_Rect* clip) {
+  flush();
+  if (ViewCanvas* c = onView())
+    c->setClip(clip);
+  else
+    SDL_RenderSetClipRect(renderer_, clip);
 }
 
 SDL_Texture* makePictureTexture(SDL_Renderer* renderer, int w, int h) {

@@ -13,6 +13,8 @@
 
 namespace salon::desktop {
 
+class ViewCanvas;
+
 struct Tint {
   float r = 1, g = 1, b = 1, a = 1;
   SDL_Color sdl() const;
@@ -29,6 +31,22 @@ class Painter {
   // A fan around polygon[0]; `uv` gives each point's texture coordinates.
   void fan(SDL_Texture* texture, const std::vector<glm::vec2>& points, const std::vector<glm::vec2>& uv, Tint tint);
   void flush();
+  // The view all of one colour (w x h), not blended.
+  void fill(SDL_Color color, int w, int h);
+  // A rectangle of a texture onto one of the target, blended as the texture is set.
+  // `version`: what the texture shows beyond its pointer (a picture made again in it).
+  void copy(SDL_Texture* texture, uint64_t version, const SDL_Rect& from, const SDL_Rect& to);
+  // Triangles as they are, with the texture's blend and scale modes of the moment.
+  void geometry(SDL_Texture* texture, uint64_t version, const SDL_Vertex* vertices, int count, const int* indices,
+                int indexCount);
+  // Clips what follows (null: nothing).
+  void setClip(const SDL_Rect* clip);
+  // From now on what is drawn on the window goes through `canvas`, which sends it at the
+  // frame's end (null: straight to the renderer). Drawing into a render target is direct.
+  void drawViewThrough(ViewCanvas* canvas) {
+    flush();
+    canvas_ = canvas;
+  }
   // Subtracted from every point from now on: drawing into a target that holds only a
   // part of the view.
   void setOrigin(glm::vec2 origin) {
@@ -47,7 +65,10 @@ class Painter {
  private:
   void use(SDL_Texture* texture);
   void triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
+  // The canvas when the window is the target.
+  ViewCanvas* onView() const { return canvas_ && !SDL_GetRenderTarget(renderer_) ? canvas_ : nullptr; }
   SDL_Renderer* renderer_;
+  ViewCanvas* canvas_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   glm::vec2 origin_{0};
   float maxPiece_ = 0;

@@ -133,7 +133,6 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   stats_ = {};
   restBuilds_ = 0;
   ++frame_;
-  SDL_Renderer* r = painter_.renderer();
   engine::Camera* camera = engine.mainCamera();
   const Projection proj = cameraProjection(camera, {view.w, view.h});
   const engine::Color bg = backgroundOf(camera);
@@ -141,17 +140,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
   background_ = c;
   drawnOnClear_ = false;
   base_ = nullptr;
-  painter_.flush();
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(r, &ow, &oh);
-  // A clear costs the GL renderers next to nothing; a filled rectangle is drawn pixel
-  // by pixel. The clear takes the whole window, so only when the view is all of it.
-  if (view.x == 0 && view.y == 0 && view.w == ow && view.h == oh)
-    SDL_RenderClear(r);
-  else
-    SDL_RenderFillRect(r, nullptr);
+  painter_.fill(c, view.w, view.h);
 
   order_.collect(engine);
   std::vector<Placed> run;
@@ -465,17 +454,16 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   drawnOnClear_ = true;
   base_ = layer.opaque ? &layer : nullptr;
   painter_.flush();
-  SDL_Renderer* r = painter_.renderer();
   const SDL_Rect local{0, 0, R.w, R.h};
   if (layer.premultiplied) {
     SDL_SetTextureBlendMode(layer.add, layer.opaque ? SDL_BLENDMODE_NONE : over_);
-    SDL_RenderCopy(r, layer.add, &local, &R);
+    painter_.copy(layer.add, layer.version, local, R);
     return;
   }
   SDL_SetTextureBlendMode(layer.keep, SDL_BLENDMODE_MOD);
-  SDL_RenderCopy(r, layer.keep, &local, &R);
+  painter_.copy(layer.keep, layer.version, local, R);
   SDL_SetTextureBlendMode(layer.add, SDL_BLENDMODE_ADD);
-  SDL_RenderCopy(r, layer.add, &local, &R);
+  painter_.copy(layer.add, layer.version, local, R);
 }
 
 bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask) {
@@ -502,7 +490,7 @@ bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprit
   SDL_Vertex vertices[4];
   for (int i = 0; i < 4; ++i) vertices[i] = {{corner[i].x, corner[i].y}, {255, 255, 255, 255}, uv[i]};
   const int triangles[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(r, layer.add, vertices, 4, triangles, 6);
+  painter_.geometry(layer.add, layer.version, vertices, 4, triangles, 6);
   SDL_RenderFlush(r);
   SDL_SetTextureScaleMode(layer.add, SDL_ScaleModeNearest);
   ++stats_.maskedMoved;
@@ -530,15 +518,12 @@ bool SceneDrawer::drawOverBase(const GroupKey& key, Layer& layer, const std::str
   const SDL_Rect box = pixelsIn(quadBounds(mask.quad), view);
   const Layer* cover = coverFor(key, mask, box, view);
   if (!cover) return false;
-  SDL_Renderer* r = painter_.renderer();
-  painter_.flush();
-  SDL_RenderSetClipRect(r, &R);
+  painter_.setClip(&R);
   for (const Placed& p : sprites) painter_.quad(p.picture, p.quad, p.tint);
-  painter_.flush();
-  SDL_RenderSetClipRect(r, nullptr);
+  painter_.setClip(nullptr);
   const SDL_Rect from{R.x - box.x, R.y - box.y, R.w, R.h};
   SDL_SetTextureBlendMode(cover->add, over_);
-  SDL_RenderCopy(r, cover->add, &from, &R);
+  painter_.copy(cover->add, cover->version, from, R);
   base_ = nullptr;
   drawnOnClear_ = true;
   ++stats_.maskedOverBase;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <sched.h>
+
 #include "app/desktop/sanitizer.h"
 #include "platform/engine.h"
 
@@ -148,6 +150,14 @@ std::string Window::rendererName() const {
   SDL_RendererInfo info{};
   if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
   return info.name;
+}
+
+bool Window::fewPixelThreads() const {
+  constexpr int kFew = 4;
+  if (!softwareGl_) return false;
+  if (const char* n = std::getenv("LP_NUM_THREADS"); n && *n) return std::atoi(n) <= kFew;
+  cpu_set_t cpus;
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) <= kFew;
 }
 
 std::string Window::videoDriver() const {

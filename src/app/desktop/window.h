@@ -49,6 +49,10 @@ class Window {
   SDL_Renderer* renderer() const { return renderer_; }
   std::string rendererName() const;
   std::string videoDriver() const;
+  // Whether filling pixels is what a frame costs: software GL with few threads to fill
+  // them (LP_NUM_THREADS, else the processors this process may run on). With many, the
+  // wait for a picture drawn into before it is drawn from costs as much as the pixels.
+  bool fewPixelThreads() const;
 
   // The view for a camera `aspect`, from the window's current drawable size (the last
   // view while there is none, as for a minimized window on some systems).

@@ -15,8 +15,9 @@ namespace {
 // A box covering more grid cells than this meets the others by a scan instead.
 constexpr int64_t kMaxCellsPerBox = 64;
 
+// One branch for the caller rather than four: whether boxes meet is as good as random.
 bool aabbOverlap(const Aabb& a, const Aabb& b) {
-  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+  return (a.minX < b.maxX) & (b.minX < a.maxX) & (a.minY < b.maxY) & (b.minY < a.maxY);
 }
 
 Aabb boundsOf(const Corners& c) {
@@ -97,13 +98,12 @@ void Physics::add(BoxCollider& collider) {
     stamp_.push_back(0);
   }
   Record& r = records_[slot];
-  r.ref = Ref<BoxCollider>(&collider);
   r.collider = &collider;
   r.object = &collider.object();
   r.nextOnObject = std::exchange(r.object->firstCollider_, slot);
   r.id = id;
   r.inUse = true;
-  boxes_[slot] = Box{{}, {}, {}, r.object, false};
+  boxes_[slot] = Box{{}, {}, r.object, false};
   collider.physicsSlot_ = slot;
   ++inUse_;
   queue(slot);
@@ -183,12 +183,10 @@ void Physics::compactEntries() {
 void Physics::dropRemoved() {
   for (uint32_t slot : removed_) {
     Record& r = records_[slot];
-    while (!r.partners.empty()) endPair(slot, r.partners.back());
     dropCandidates(slot);
     if (r.live && r.trigger) --activeTriggers_;
     unfile(slot);
     unchain(slot);
-    r.ref.reset();
     r.collider = nullptr;
     r.object = nullptr;
     r.inUse = r.queued = r.live = r.trigger = false;
@@ -254,7 +252,6 @@ void Physics::rebuildBoxes() {
     Record& r = records_[slot];
     r.inGrid = false;
     r.refiled = false;
-    r.candidates.clear();
     if (!r.inUse) continue;
     looked_.push_back(slot);
     if (r.live) refile(slot, {0, 0});
@@ -266,7 +263,7 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
   // The pair tests after this wait on memory far more than on arithmetic: the boxes they
   // will test are asked for now, to arrive while these boxes are worked out.
   for (uint32_t slot : slots)
-    for (uint32_t c : records_[slot].candidates) __builtin_prefetch(&shapes_[c]);
+    for (const Candidate& c : records_[slot].candidates) __builtin_prefetch(&shapes_[c.slot]);
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
   for (size_t i = 0; i < slots.size(); ++i) {
@@ -278,21 +275,22 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
       continue;
     }
     Record& r = records_[slot];
-    const Aabb before = boxes_[slot].bounds;  // as of its last look, if filed
+    const Aabb before = shapes_[slot].bounds;  // as of its last look, if filed
     computeBox(slot, lastParent, parentFrame);
     r.refiled = false;
-    const Box& b = boxes_[slot];
-    if (!r.inGrid || r.statusChanged || !contains(b.fat, b.bounds))
-      refile(slot, r.inGrid ? centerOf(b.bounds) - centerOf(before) : glm::vec2(0));
+    const Aabb& now = shapes_[slot].bounds;
+    if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, now))
+      refile(slot, r.inGrid ? centerOf(now) - centerOf(before) : glm::vec2(0));
   }
 }
 
 // A fat box made anew around the box, and filed; its candidates are found again.
 void Physics::refile(uint32_t slot, glm::vec2 step) {
   Box& b = boxes_[slot];
-  b.fat = fatBox(b.bounds, step);
+  const Aabb& bounds = shapes_[slot].bounds;
+  b.fat = fatBox(bounds, step);
   const CellGrid::Range cells = grid_.rangeOf(b.fat);
-  file(slot, isFinite(b.bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
+  file(slot, isFinite(bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
   records_[slot].refiled = true;
 }
 
@@ -312,8 +310,9 @@ void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentF
   } else {
     frame = PlaneFrame{}.child(o.transform());
   }
-  const Corners& corners = shapes_[slot].corners = boxCorners(frame, c.center, c.size);
-  boxes_[slot].bounds = boundsOf(corners);
+  Shape& shape = shapes_[slot];
+  shape.corners = projected(boxCorners(frame, c.center, c.size));
+  shape.bounds = boundsOf(shape.corners.corners);
 }
 
 // Files the box under its cells (or with the large ones); a box that is not finite (a
@@ -362,7 +361,7 @@ float Physics::cellSizeForBoxes() const {
   uint32_t counted = 0;
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     if (!records_[slot].inUse || !records_[slot].live) continue;
-    const Aabb& b = boxes_[slot].bounds;
+    const Aabb& b = shapes_[slot].bounds;
     const float e = 1.5f * std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
@@ -384,35 +383,15 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   // Every candidate list settled first: a collider switched off this step must be gone
   // from its candidates' lists before any of them tests its own.
   for (uint32_t slot : slots) updateCandidates(slot);
-  for (uint32_t slot : slots) {
-    found_.clear();
-    const Record& q = records_[slot];
-    const Aabb& qb = boxes_[slot].bounds;
-    const Corners& qc = shapes_[slot].corners;
-    for (uint32_t c : q.candidates) {
-      const Corners& cc = shapes_[c].corners;
-      if (aabbOverlap(qb, boundsOf(cc)) && cornersOverlap(qc, cc)) found_.push_back(c);
-    }
-    if (stampNow_ > ~0u - 2) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      stampNow_ = 0;
-    }
-    const uint32_t before = ++stampNow_, still = ++stampNow_;
-    for (uint32_t p : records_[slot].partners) stamp_[p] = before;
-    for (uint32_t f : found_) {
-      if (stamp_[f] == before)
-        stamp_[f] = still;
-      else
-        beginPair(slot, f);
-    }
-    std::vector<uint32_t>& partners = records_[slot].partners;
-    for (size_t i = 0; i < partners.size();) {
-      if (stamp_[partners[i]] == before)
-        endPair(slot, partners[i]);  // takes it out of `partners`
-      else
-        ++i;
-    }
-  }
+  for (uint32_t slot : slots)
+    for (Candidate& c : records_[slot].candidates)
+      if (const bool now = touches(slot, c.slot); now != c.touching) setTouching(slot, c, now);
+}
+
+bool Physics::touches(uint32_t slot, uint32_t other) const {
+  const Shape& a = shapes_[slot];
+  const Shape& b = shapes_[other];
+  return aabbOverlap(a.bounds, b.bounds) && projectedOverlap(a.corners, b.corners);
 }
 
 bool Physics::pairable(uint32_t a, uint32_t b) const {
@@ -421,7 +400,8 @@ bool Physics::pairable(uint32_t a, uint32_t b) const {
   return a != b && (x.trigger || y.trigger) && x.object != y.object;  // colliders of one object do not meet
 }
 
-// A refiled box finds its candidates again; one no longer filed has none.
+// A refiled box finds its candidates again; one no longer filed has none. A candidate
+// lost ends its pair, if it had one.
 void Physics::updateCandidates(uint32_t slot) {
   Record& r = records_[slot];
   if (!r.inGrid || activeTriggers_ == 0) {
@@ -437,30 +417,41 @@ void Physics::updateCandidates(uint32_t slot) {
     stampNow_ = 0;
   }
   const uint32_t before = ++stampNow_, still = ++stampNow_;
-  for (uint32_t c : r.candidates) stamp_[c] = before;
+  for (const Candidate& c : r.candidates) stamp_[c.slot] = before;
   for (uint32_t f : found) {
     if (stamp_[f] == before) {
       stamp_[f] = still;
     } else {
-      r.candidates.push_back(f);
-      records_[f].candidates.push_back(slot);
+      r.candidates.push_back({f, false});
+      records_[f].candidates.push_back({slot, false});
     }
   }
   for (size_t i = 0; i < r.candidates.size();) {
-    const uint32_t c = r.candidates[i];
-    if (stamp_[c] != before) {
+    if (stamp_[r.candidates[i].slot] != before) {
       ++i;
       continue;
     }
-    eraseOne(records_[c].candidates, slot);
-    r.candidates[i] = r.candidates.back();
-    r.candidates.pop_back();
+    forget(slot, i);
   }
 }
 
 void Physics::dropCandidates(uint32_t slot) {
-  for (uint32_t c : records_[slot].candidates) eraseOne(records_[c].candidates, slot);
-  records_[slot].candidates.clear();
+  Candidates& list = records_[slot].candidates;
+  while (!list.empty()) forget(slot, list.size() - 1);
+}
+
+// The candidate at `index` leaves both lists, ending their pair first.
+void Physics::forget(uint32_t slot, size_t index) {
+  Candidates& list = records_[slot].candidates;
+  Candidate& c = list[index];
+  if (c.touching) setTouching(slot, c, false);
+  Candidates& theirs = records_[c.slot].candidates;
+  if (Candidate* back = candidateOf(c.slot, slot)) {
+    *back = theirs.back();
+    theirs.pop_back();
+  }
+  c = list.back();
+  list.pop_back();
 }
 
 // Every filed box whose fat box overlaps this one's and that may pair with it, each once.
@@ -491,27 +482,32 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
 
 uint64_t Physics::keyOf(uint32_t a, uint32_t b) const { return pairKey(records_[a].id, records_[b].id); }
 
-void Physics::beginPair(uint32_t a, uint32_t b) {
-  records_[a].partners.push_back(b);
-  records_[b].partners.push_back(a);
-  ++pairCount_;
-  reports_.push_back(makeReport(a, b, true));
+Physics::Candidate* Physics::candidateOf(uint32_t slot, uint32_t other) {
+  for (Candidate& c : records_[slot].candidates)
+    if (c.slot == other) return &c;
+  return nullptr;
 }
 
-void Physics::endPair(uint32_t a, uint32_t b) {
-  if (!linked(a, b)) return;
-  reports_.push_back(makeReport(a, b, false));
-  unlink(a, b);
+const Physics::Candidate* Physics::candidateOf(uint32_t slot, uint32_t other) const {
+  return const_cast<Physics*>(this)->candidateOf(slot, other);
+}
+
+void Physics::setTouching(uint32_t slot, Candidate& c, bool touching) {
+  c.touching = touching;
+  if (Candidate* back = candidateOf(c.slot, slot)) back->touching = touching;
+  touching ? ++pairCount_ : --pairCount_;
+  reports_.push_back(makeReport(slot, c.slot, touching));
 }
 
 bool Physics::linked(uint32_t a, uint32_t b) const {
-  const std::vector<uint32_t>& p = records_[a].partners;
-  return std::find(p.begin(), p.end(), b) != p.end();
+  const Candidate* c = candidateOf(a, b);
+  return c && c->touching;
 }
 
+// A pair dropped unreported (its enter undelivered): both stay candidates.
 void Physics::unlink(uint32_t a, uint32_t b) {
-  eraseOne(records_[a].partners, b);
-  eraseOne(records_[b].partners, a);
+  candidateOf(a, b)->touching = false;
+  if (Candidate* back = candidateOf(b, a)) back->touching = false;
   --pairCount_;
 }
 
@@ -525,8 +521,13 @@ Physics::Report Physics::makeReport(uint32_t slotA, uint32_t slotB, bool enter) 
   BoxCollider* a = records_[slotA].collider;
   BoxCollider* b = records_[slotB].collider;
   World& w = engine_.world();
-  uint64_t oa = w.hierarchyOrder(*records_[slotA].object);
-  uint64_t ob = w.hierarchyOrder(*records_[slotB].object);
+  const Object& objectA = *records_[slotA].object;
+  const Object& objectB = *records_[slotB].object;
+  uint64_t oa = w.hierarchyOrder(objectA);
+  uint64_t ob = w.hierarchyOrder(objectB);
+  // Its receivers are read only after every pair is known: asked for now.
+  __builtin_prefetch(&objectA.components());
+  __builtin_prefetch(&objectB.components());
   // The key holds the smaller id first, which is the collider registered first.
   if (ob < oa) {
     std::swap(a, b);
@@ -546,6 +547,7 @@ void Physics::deliverReports() {
 }
 
 void Physics::deliver(std::vector<Report>& reports) {
+  prefetchReceivers(reports, false);
   // No two reports of a batch share their pair and kind, so this order is total.
   std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
     if (x.enter != y.enter) return !x.enter;  // leaves first
@@ -553,6 +555,7 @@ void Physics::deliver(std::vector<Report>& reports) {
     if (x.order2 != y.order2) return x.order2 < y.order2;
     return x.key < y.key;
   });
+  prefetchReceivers(reports, true);
   for (const Report& r : reports) {
     if (r.enter) {
       // A callback may have disabled or destroyed one of the pair: then the pair never
@@ -565,6 +568,21 @@ void Physics::deliver(std::vector<Report>& reports) {
     tell(*r.first, *r.second, r.enter);
     tell(*r.second, *r.first, r.enter);
   }
+}
+
+// The objects a batch tells lie far apart in memory, and each tell reads its object's
+// component list, then its components: each level is asked for, for the whole batch at
+// once (their objects were in makeReport), rather than one miss after another.
+void Physics::prefetchReceivers(const std::vector<Report>& reports, bool components) const {
+  for (const Report& r : reports)
+    for (uint32_t slot : {r.slotA, r.slotB}) {
+      const auto& list = records_[slot].object->components();
+      if (!components) {
+        __builtin_prefetch(list.data());
+        continue;
+      }
+      for (size_t i = 0; i < list.size() && i < 4; ++i) __builtin_prefetch(list[i].get());
+    }
 }
 
 void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {

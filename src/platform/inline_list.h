@@ -14,15 +14,9 @@ class InlineList {
 
  public:
   InlineList() {}
-  InlineList(const InlineList& other) { append(other); }
+  InlineList(const InlineList&) = delete;
+  InlineList& operator=(const InlineList&) = delete;
   InlineList(InlineList&& other) noexcept { take(other); }
-  InlineList& operator=(const InlineList& other) {
-    if (this != &other) {
-      clear();
-      append(other);
-    }
-    return *this;
-  }
   InlineList& operator=(InlineList&& other) noexcept {
     if (this != &other) {
       release();
@@ -66,9 +60,6 @@ class InlineList {
   void release() {
     if (onHeap()) delete[] heap_;
     capacity_ = N;
-  }
-  void append(const InlineList& other) {
-    for (const T& value : other) push_back(value);
   }
   void take(InlineList& other) {
     size_ = other.size_;

@@ -109,18 +109,20 @@ bool cornersOverlap(const Corners& a, const Corners& b) {
 
 ProjectedCorners projected(const Corners& c) {
   ProjectedCorners p{c, {}};
+  bool everyAxis = true;
   for (int k = 0; k < 2; ++k) {
     const glm::vec2 axis = edgeNormal(c, k == 0 ? 1 : 3);
-    p.own[k] = axis.x == 0 && axis.y == 0 ? Span{NAN, NAN} : spanOn(axis, c);
+    p.own[k] = spanOn(axis, c);
+    everyAxis = everyAxis && !(axis.x == 0 && axis.y == 0);
   }
+  if (!everyAxis) p.own[0].lo = NAN;
   return p;
 }
 
 bool projectedOverlap(const ProjectedCorners& a, const ProjectedCorners& b) {
-  // Every axis there, every span a number: otherwise the plain test knows what to do.
-  const bool plain = std::isnan(a.own[0].lo + a.own[0].hi + a.own[1].lo + a.own[1].hi + b.own[0].lo + b.own[0].hi +
-                                b.own[1].lo + b.own[1].hi);
-  if (plain) return cornersOverlap(a.corners, b.corners);
+  // With every axis there, this is the plain test with half its projections read from
+  // memory; an edge without length (or a box that is not finite) takes the plain one.
+  if (std::isnan(a.own[0].lo) || std::isnan(b.own[0].lo)) return cornersOverlap(a.corners, b.corners);
   for (int k = 0; k < 2; ++k) {
     const Span sb = spanOn(edgeNormal(a.corners, k == 0 ? 1 : 3), b.corners);
     if (!(a.own[k].lo < sb.hi && sb.lo < a.own[k].hi)) return false;

@@ -106,10 +106,10 @@ bool cornersOverlap(const Corners& a, const Corners& b);
 // corners on these axes. The answer is cornersOverlap's, to the bit.
 struct ProjectedCorners {
   struct Span {
-    float lo, hi;  // not a number where the edge has no length or a corner is not finite
+    float lo, hi;
   };
   Corners corners;
-  Span own[2];
+  Span own[2];  // own[0].lo is not a number where an edge has no length
 };
 ProjectedCorners projected(const Corners& c);
 bool projectedOverlap(const ProjectedCorners& a, const ProjectedCorners& b);

@@ -514,26 +514,17 @@ void Physics::unlink(uint32_t a, uint32_t b) {
 // ---------------------------------------------------------------- reports
 
 // The collider registered first leads, as in the key; its collider pointer is set until
-// dropRemoved() has ended its pairs.
+// dropRemoved() has ended its pairs. The hierarchy order is read when the batch is
+// delivered: its objects lie far apart in memory, and are asked for now.
 Physics::Report Physics::makeReport(uint32_t slotA, uint32_t slotB, bool enter) {
   if (records_[slotB].id < records_[slotA].id) std::swap(slotA, slotB);
-  const uint64_t key = keyOf(slotA, slotB);
-  BoxCollider* a = records_[slotA].collider;
-  BoxCollider* b = records_[slotB].collider;
-  World& w = engine_.world();
-  const Object& objectA = *records_[slotA].object;
-  const Object& objectB = *records_[slotB].object;
-  uint64_t oa = w.hierarchyOrder(objectA);
-  uint64_t ob = w.hierarchyOrder(objectB);
-  // Its receivers are read only after every pair is known: asked for now.
-  __builtin_prefetch(&objectA.components());
-  __builtin_prefetch(&objectB.components());
-  // The key holds the smaller id first, which is the collider registered first.
-  if (ob < oa) {
-    std::swap(a, b);
-    std::swap(oa, ob);
+  const Record& a = records_[slotA];
+  const Record& b = records_[slotB];
+  for (const Object* o : {a.object, b.object}) {
+    __builtin_prefetch(&o->order_);
+    __builtin_prefetch(&o->components_);
   }
-  return Report{a, b, oa, ob, key, slotA, slotB, enter};
+  return Report{a.collider, b.collider, a.object, b.object, 0, 0, keyOf(slotA, slotB), slotA, slotB, enter};
 }
 
 // Callbacks may only note changes (destruction frees no slot until dropRemoved), so the
@@ -547,15 +538,8 @@ void Physics::deliverReports() {
 }
 
 void Physics::deliver(std::vector<Report>& reports) {
-  prefetchReceivers(reports, false);
-  // No two reports of a batch share their pair and kind, so this order is total.
-  std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
-    if (x.enter != y.enter) return !x.enter;  // leaves first
-    if (x.order != y.order) return x.order < y.order;
-    if (x.order2 != y.order2) return x.order2 < y.order2;
-    return x.key < y.key;
-  });
-  prefetchReceivers(reports, true);
+  orderReports(reports);
+  prefetchComponents(reports);
   for (const Report& r : reports) {
     if (r.enter) {
       // A callback may have disabled or destroyed one of the pair: then the pair never
@@ -570,17 +554,35 @@ void Physics::deliver(std::vector<Report>& reports) {
   }
 }
 
-// The objects a batch tells lie far apart in memory, and each tell reads its object's
-// component list, then its components: each level is asked for, for the whole batch at
-// once (their objects were in makeReport), rather than one miss after another.
-void Physics::prefetchReceivers(const std::vector<Report>& reports, bool components) const {
+// Leaves first, then enters, each by the hierarchy order of the pair's first and then
+// second collider. Each tell reads its object's component list, then its components: the
+// lists are asked for here, for the whole batch at once, rather than one miss after another.
+void Physics::orderReports(std::vector<Report>& reports) {
+  World& w = engine_.world();
+  for (Report& r : reports) {
+    r.order = w.hierarchyOrder(*r.firstObject);
+    r.order2 = w.hierarchyOrder(*r.secondObject);
+    if (r.order2 < r.order) {
+      std::swap(r.first, r.second);
+      std::swap(r.firstObject, r.secondObject);
+      std::swap(r.order, r.order2);
+    }
+    __builtin_prefetch(r.firstObject->components_.data());
+    __builtin_prefetch(r.secondObject->components_.data());
+  }
+  // No two reports of a batch share their pair and kind, so this order is total.
+  std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
+    if (x.enter != y.enter) return !x.enter;  // leaves first
+    if (x.order != y.order) return x.order < y.order;
+    if (x.order2 != y.order2) return x.order2 < y.order2;
+    return x.key < y.key;
+  });
+}
+
+void Physics::prefetchComponents(const std::vector<Report>& reports) const {
   for (const Report& r : reports)
-    for (uint32_t slot : {r.slotA, r.slotB}) {
-      const auto& list = records_[slot].object->components();
-      if (!components) {
-        __builtin_prefetch(list.data());
-        continue;
-      }
+    for (const Object* o : {r.firstObject, r.secondObject}) {
+      const auto& list = o->components_;
       for (size_t i = 0; i < list.size() && i < 4; ++i) __builtin_prefetch(list[i].get());
     }
 }

@@ -88,11 +88,13 @@ class Physics {
   };
   static_assert(sizeof(Record) == 128);
   struct Report {
-    // A destroyed collider is still readable: its memory lives until releaseDestroyed() has
-    // delivered its leaves.
+    // A destroyed collider and its object are still readable: their memory lives until
+    // releaseDestroyed() has delivered their leaves.
     BoxCollider* first;
     BoxCollider* second;
-    uint64_t order;   // hierarchy order of the first collider's object
+    const Object* firstObject;
+    const Object* secondObject;
+    uint64_t order;   // hierarchy order of the first collider's object (first in the batch's order)
     uint64_t order2;  // then of the second's
     uint64_t key;     // the first registered's id << 32 | the other's
     uint32_t slotA, slotB;
@@ -128,7 +130,8 @@ class Physics {
   uint64_t keyOf(uint32_t a, uint32_t b) const;
   void deliverReports();
   void deliver(std::vector<Report>& reports);
-  void prefetchReceivers(const std::vector<Report>& reports, bool components) const;
+  void orderReports(std::vector<Report>& reports);
+  void prefetchComponents(const std::vector<Report>& reports) const;
   void tell(BoxCollider& self, BoxCollider& other, bool enter);
   Report makeReport(uint32_t a, uint32_t b, bool enter);
 

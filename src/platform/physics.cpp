@@ -213,7 +213,13 @@ void Physics::takeMovedObjects() {
     if (o->destroyed()) continue;
     // The colliders an object has in the step are chained from it: no component is looked at.
     walk(*o, [&](Object& x) {
-      for (uint32_t s = x.firstCollider_; s != BoxCollider::kNoSlot; s = records_[s].nextOnObject) queue(s);
+      for (uint32_t s = x.firstCollider_; s != BoxCollider::kNoSlot; s = records_[s].nextOnObject) {
+        queue(s);
+        // Read for its status and its box next: asked for now.
+        const BoxCollider* c = records_[s].collider;
+        __builtin_prefetch(c);
+        __builtin_prefetch(&c->isTrigger);
+      }
     });
   }
   movedObjects_.clear();
@@ -260,15 +266,13 @@ void Physics::rebuildBoxes() {
 }
 
 void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
-  // The pair tests after this wait on memory far more than on arithmetic: the boxes they
-  // will test are asked for now, to arrive while these boxes are worked out.
-  for (uint32_t slot : slots)
-    for (const Candidate& c : records_[slot].candidates) __builtin_prefetch(&shapes_[c.slot]);
+  constexpr size_t kAhead = 2;
+  for (size_t i = 0; i < kAhead && i < slots.size(); ++i) askAhead(slots[i]);
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
-    if (i + 2 < slots.size()) __builtin_prefetch(records_[slots[i + 2]].collider);
+    if (i + kAhead < slots.size()) askAhead(slots[i + kAhead]);
     if (!records_[slot].live) {
       unfile(slot);
       records_[slot].refiled = false;
@@ -282,6 +286,15 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
     if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, now))
       refile(slot, r.inGrid ? centerOf(now) - centerOf(before) : glm::vec2(0));
   }
+}
+
+// The step waits on memory far more than on arithmetic: what working out this box and
+// then testing its candidates will read is asked for a few boxes ahead, to arrive while
+// the boxes before it are worked out. A burst of them all at once would only queue.
+void Physics::askAhead(uint32_t slot) const {
+  __builtin_prefetch(&shapes_[slot]);
+  __builtin_prefetch(&boxes_[slot]);
+  for (const Candidate& c : records_[slot].candidates) __builtin_prefetch(&shapes_[c.slot]);
 }
 
 // A fat box made anew around the box, and filed; its candidates are found again.
@@ -520,9 +533,10 @@ Physics::Report Physics::makeReport(uint32_t slotA, uint32_t slotB, bool enter) 
   if (records_[slotB].id < records_[slotA].id) std::swap(slotA, slotB);
   const Record& a = records_[slotA];
   const Record& b = records_[slotB];
-  for (const Object* o : {a.object, b.object}) {
-    __builtin_prefetch(&o->order_);
-    __builtin_prefetch(&o->components_);
+  for (const Record* r : {&a, &b}) {
+    __builtin_prefetch(&r->object->order_);
+    __builtin_prefetch(&r->object->components_);
+    __builtin_prefetch(r->collider);
   }
   return Report{a.collider, b.collider, a.object, b.object, 0, 0, keyOf(slotA, slotB), slotA, slotB, enter};
 }
@@ -579,12 +593,16 @@ void Physics::orderReports(std::vector<Report>& reports) {
   });
 }
 
+// Then the components, then their lifelines (a tell asks each whether it is alive).
 void Physics::prefetchComponents(const std::vector<Report>& reports) const {
-  for (const Report& r : reports)
-    for (const Object* o : {r.firstObject, r.secondObject}) {
-      const auto& list = o->components_;
-      for (size_t i = 0; i < list.size() && i < 4; ++i) __builtin_prefetch(list[i].get());
-    }
+  constexpr size_t kFirst = 4;
+  for (bool lifelines : {false, true})
+    for (const Report& r : reports)
+      for (const Object* o : {r.firstObject, r.secondObject}) {
+        const auto& list = o->components_;
+        for (size_t i = 0; i < list.size() && i < kFirst; ++i)
+          __builtin_prefetch(lifelines ? static_cast<const void*>(list[i]->lifeline().get()) : list[i].get());
+      }
 }
 
 void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {

@@ -96,6 +96,7 @@ void Physics::add(BoxCollider& collider) {
     boxes_.emplace_back();
     shapes_.emplace_back();
     stamp_.push_back(0);
+    tested_.resize((records_.size() + 63) / 64);
   }
   Record& r = records_[slot];
   r.collider = &collider;
@@ -396,10 +397,30 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   // Every candidate list settled first: a collider switched off this step must be gone
   // from its candidates' lists before any of them tests its own.
   for (uint32_t slot : slots) updateCandidates(slot);
-  for (uint32_t slot : slots)
-    for (Candidate& c : records_[slot].candidates)
-      if (const bool now = touches(slot, c.slot); now != c.touching) setTouching(slot, c, now);
+  // A pair of two of these is tested once, by the first. A change is marked on this side at
+  // once; the other side's mark and the report wait until every test is done, the other
+  // records asked for meanwhile, rather than one miss after another.
+  changes_.clear();
+  for (uint32_t slot : slots) {
+    for (Candidate& c : records_[slot].candidates) {
+      if (tested(c.slot)) continue;
+      if (const bool now = touches(slot, c.slot); now != c.touching) {
+        c.touching = now;
+        changes_.push_back({slot, c.slot, now});
+        __builtin_prefetch(&records_[c.slot]);
+      }
+    }
+    tested_[slot >> 6] |= uint64_t(1) << (slot & 63);
+  }
+  for (const Change& k : changes_) {
+    if (Candidate* back = candidateOf(k.other, k.slot)) back->touching = k.touching;
+    k.touching ? ++pairCount_ : --pairCount_;
+    reports_.push_back(makeReport(k.slot, k.other, k.touching));
+  }
+  for (uint32_t slot : slots) tested_[slot >> 6] = 0;
 }
+
+bool Physics::tested(uint32_t slot) const { return tested_[slot >> 6] >> (slot & 63) & 1; }
 
 bool Physics::touches(uint32_t slot, uint32_t other) const {
   const Shape& a = shapes_[slot];

@@ -113,6 +113,7 @@ class Physics {
   float cellSizeForBoxes() const;
   void updatePairs(const std::vector<uint32_t>& slots);
   void refile(uint32_t slot, glm::vec2 step);
+  bool tested(uint32_t slot) const;
   void updateCandidates(uint32_t slot);
   void findCandidates(uint32_t slot, std::vector<uint32_t>& out) const;
   void dropCandidates(uint32_t slot);
@@ -175,6 +176,12 @@ class Physics {
   std::vector<uint32_t> looking_;
   std::vector<uint32_t> stamp_;  // by slot: marks of the candidates' diff
   uint32_t stampNow_ = 0;
+  std::vector<uint64_t> tested_;  // by slot, a bit each: its pairs tested in this update
+  struct Change {
+    uint32_t slot, other;
+    bool touching;
+  };
+  std::vector<Change> changes_;
   std::vector<Report> reports_;
 };
 

@@ -121,7 +121,8 @@ ProjectedCorners projected(const Corners& c) {
 
 bool projectedOverlap(const ProjectedCorners& a, const ProjectedCorners& b) {
   // With every axis there, this is the plain test with half its projections read from
-  // memory; an edge without length (or a box that is not finite) takes the plain one.
+  // memory (the same arithmetic, so the same answer); an edge without length gives no
+  // axis, and takes the plain test.
   if (std::isnan(a.own[0].lo) || std::isnan(b.own[0].lo)) return cornersOverlap(a.corners, b.corners);
   for (int k = 0; k < 2; ++k) {
     const Span sb = spanOn(edgeNormal(a.corners, k == 0 ? 1 : 3), b.corners);

@@ -540,8 +540,8 @@ bool Physics::linked(uint32_t a, uint32_t b) const {
 
 // A pair dropped unreported (its enter undelivered): both stay candidates.
 void Physics::unlink(uint32_t a, uint32_t b) {
-  candidateOf(a, b)->touching = false;
-  if (Candidate* back = candidateOf(b, a)) back->touching = false;
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}})
+    if (Candidate* c = candidateOf(x, y)) c->touching = false;
   --pairCount_;
 }
 

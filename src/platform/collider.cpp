@@ -17,19 +17,28 @@ namespace {
 
 float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 
+using Span = ProjectedCorners::Span;
+
+Span spanOn(glm::vec2 axis, const Corners& c) {
+  Span s{glm::dot(axis, c[0]), glm::dot(axis, c[0])};
+  for (int i = 1; i < 4; ++i) {
+    const float p = glm::dot(axis, c[i]);
+    s.lo = std::min(s.lo, p);
+    s.hi = std::max(s.hi, p);
+  }
+  return s;
+}
+
 // The projections of two parallelograms on `axis` overlap with positive length.
 bool overlapOn(glm::vec2 axis, const Corners& a, const Corners& b) {
-  float minA = glm::dot(axis, a[0]), maxA = minA;
-  float minB = glm::dot(axis, b[0]), maxB = minB;
-  for (int i = 1; i < 4; ++i) {
-    const float pa = glm::dot(axis, a[i]);
-    const float pb = glm::dot(axis, b[i]);
-    minA = std::min(minA, pa);
-    maxA = std::max(maxA, pa);
-    minB = std::min(minB, pb);
-    maxB = std::max(maxB, pb);
-  }
-  return minA < maxB && minB < maxA;
+  const Span sa = spanOn(axis, a), sb = spanOn(axis, b);
+  return sa.lo < sb.hi && sb.lo < sa.hi;
+}
+
+// The normal of the edge from corner 0 to corner `e` (1 or 3).
+glm::vec2 edgeNormal(const Corners& c, int e) {
+  const glm::vec2 edge = c[e] - c[0];
+  return {-edge.y, edge.x};
 }
 
 }  // namespace
@@ -96,6 +105,34 @@ bool cornersOverlap(const Corners& a, const Corners& b) {
       if (!overlapOn({-edge.y, edge.x}, a, b)) return false;
     }
   return anyAxis;  // two points never overlap
+}
+
+ProjectedCorners projected(const Corners& c) {
+  ProjectedCorners p{c, {}};
+  bool everyAxis = true;
+  for (int k = 0; k < 2; ++k) {
+    const glm::vec2 axis = edgeNormal(c, k == 0 ? 1 : 3);
+    p.own[k] = spanOn(axis, c);
+    everyAxis = everyAxis && !(axis.x == 0 && axis.y == 0);
+  }
+  if (!everyAxis) p.own[0].lo = NAN;
+  return p;
+}
+
+bool projectedOverlap(const ProjectedCorners& a, const ProjectedCorners& b) {
+  // With every axis there, this is the plain test with half its projections read from
+  // memory (the same arithmetic, so the same answer); an edge without length gives no
+  // axis, and takes the plain test.
+  if (std::isnan(a.own[0].lo) || std::isnan(b.own[0].lo)) return cornersOverlap(a.corners, b.corners);
+  for (int k = 0; k < 2; ++k) {
+    const Span sb = spanOn(edgeNormal(a.corners, k == 0 ? 1 : 3), b.corners);
+    if (!(a.own[k].lo < sb.hi && sb.lo < a.own[k].hi)) return false;
+  }
+  for (int k = 0; k < 2; ++k) {
+    const Span sa = spanOn(edgeNormal(b.corners, k == 0 ? 1 : 3), a.corners);
+    if (!(sa.lo < b.own[k].hi && b.own[k].lo < sa.hi)) return false;
+  }
+  return true;
 }
 
 bool cornersContain(const Corners& c, glm::vec2 p) {

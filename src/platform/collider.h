@@ -100,6 +100,19 @@ Corners boxCorners(const glm::mat4& world, glm::vec2 center, glm::vec2 size);
 Corners boxCorners(const PlaneFrame& frame, glm::vec2 center, glm::vec2 size);
 // Separating axis test of two such parallelograms in x and y; touching is not overlapping.
 bool cornersOverlap(const Corners& a, const Corners& b);
+
+// A parallelogram with its extent along the normals of its own two edges (from corner 0
+// to 1 and to 3), worked out once: a test against another then projects only the other's
+// corners on these axes. The answer is cornersOverlap's, to the bit.
+struct ProjectedCorners {
+  struct Span {
+    float lo, hi;
+  };
+  Corners corners;
+  Span own[2];  // own[0].lo is not a number where an edge has no length
+};
+ProjectedCorners projected(const Corners& c);
+bool projectedOverlap(const ProjectedCorners& a, const ProjectedCorners& b);
 // Inside or on the edge of the parallelogram; false for a degenerate one.
 bool cornersContain(const Corners& c, glm::vec2 p);
 

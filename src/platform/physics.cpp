@@ -15,8 +15,9 @@ namespace {
 // A box covering more grid cells than this meets the others by a scan instead.
 constexpr int64_t kMaxCellsPerBox = 64;
 
+// One branch for the caller rather than four: whether boxes meet is as good as random.
 bool aabbOverlap(const Aabb& a, const Aabb& b) {
-  return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+  return (a.minX < b.maxX) & (b.minX < a.maxX) & (a.minY < b.maxY) & (b.minY < a.maxY);
 }
 
 Aabb boundsOf(const Corners& c) {
@@ -95,15 +96,15 @@ void Physics::add(BoxCollider& collider) {
     boxes_.emplace_back();
     shapes_.emplace_back();
     stamp_.push_back(0);
+    tested_.resize((records_.size() + 63) / 64);
   }
   Record& r = records_[slot];
-  r.ref = Ref<BoxCollider>(&collider);
   r.collider = &collider;
   r.object = &collider.object();
   r.nextOnObject = std::exchange(r.object->firstCollider_, slot);
   r.id = id;
   r.inUse = true;
-  boxes_[slot] = Box{{}, {}, {}, r.object, false};
+  boxes_[slot] = Box{{}, {}, r.object, false};
   collider.physicsSlot_ = slot;
   ++inUse_;
   queue(slot);
@@ -183,12 +184,10 @@ void Physics::compactEntries() {
 void Physics::dropRemoved() {
   for (uint32_t slot : removed_) {
     Record& r = records_[slot];
-    while (!r.partners.empty()) endPair(slot, r.partners.back());
     dropCandidates(slot);
     if (r.live && r.trigger) --activeTriggers_;
     unfile(slot);
     unchain(slot);
-    r.ref.reset();
     r.collider = nullptr;
     r.object = nullptr;
     r.inUse = r.queued = r.live = r.trigger = false;
@@ -215,7 +214,13 @@ void Physics::takeMovedObjects() {
     if (o->destroyed()) continue;
     // The colliders an object has in the step are chained from it: no component is looked at.
     walk(*o, [&](Object& x) {
-      for (uint32_t s = x.firstCollider_; s != BoxCollider::kNoSlot; s = records_[s].nextOnObject) queue(s);
+      for (uint32_t s = x.firstCollider_; s != BoxCollider::kNoSlot; s = records_[s].nextOnObject) {
+        queue(s);
+        // Read for its status and its box next: asked for now.
+        const BoxCollider* c = records_[s].collider;
+        __builtin_prefetch(c);
+        __builtin_prefetch(&c->isTrigger);
+      }
     });
   }
   movedObjects_.clear();
@@ -254,7 +259,6 @@ void Physics::rebuildBoxes() {
     Record& r = records_[slot];
     r.inGrid = false;
     r.refiled = false;
-    r.candidates.clear();
     if (!r.inUse) continue;
     looked_.push_back(slot);
     if (r.live) refile(slot, {0, 0});
@@ -263,36 +267,44 @@ void Physics::rebuildBoxes() {
 }
 
 void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
-  // The pair tests after this wait on memory far more than on arithmetic: the boxes they
-  // will test are asked for now, to arrive while these boxes are worked out.
-  for (uint32_t slot : slots)
-    for (uint32_t c : records_[slot].candidates) __builtin_prefetch(&shapes_[c]);
+  constexpr size_t kAhead = 2;
+  for (size_t i = 0; i < kAhead && i < slots.size(); ++i) askAhead(slots[i]);
   Object* lastParent = nullptr;
   PlaneFrame parentFrame;
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
-    if (i + 2 < slots.size()) __builtin_prefetch(records_[slots[i + 2]].collider);
+    if (i + kAhead < slots.size()) askAhead(slots[i + kAhead]);
     if (!records_[slot].live) {
       unfile(slot);
       records_[slot].refiled = false;
       continue;
     }
     Record& r = records_[slot];
-    const Aabb before = boxes_[slot].bounds;  // as of its last look, if filed
+    const Aabb before = shapes_[slot].bounds;  // as of its last look, if filed
     computeBox(slot, lastParent, parentFrame);
     r.refiled = false;
-    const Box& b = boxes_[slot];
-    if (!r.inGrid || r.statusChanged || !contains(b.fat, b.bounds))
-      refile(slot, r.inGrid ? centerOf(b.bounds) - centerOf(before) : glm::vec2(0));
+    const Aabb& now = shapes_[slot].bounds;
+    if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, now))
+      refile(slot, r.inGrid ? centerOf(now) - centerOf(before) : glm::vec2(0));
   }
+}
+
+// The step waits on memory far more than on arithmetic: what working out this box and
+// then testing its candidates will read is asked for a few boxes ahead, to arrive while
+// the boxes before it are worked out. A burst of them all at once would only queue.
+void Physics::askAhead(uint32_t slot) const {
+  __builtin_prefetch(&shapes_[slot]);
+  __builtin_prefetch(&boxes_[slot]);
+  for (const Candidate& c : records_[slot].candidates) __builtin_prefetch(&shapes_[c.slot]);
 }
 
 // A fat box made anew around the box, and filed; its candidates are found again.
 void Physics::refile(uint32_t slot, glm::vec2 step) {
   Box& b = boxes_[slot];
-  b.fat = fatBox(b.bounds, step);
+  const Aabb& bounds = shapes_[slot].bounds;
+  b.fat = fatBox(bounds, step);
   const CellGrid::Range cells = grid_.rangeOf(b.fat);
-  file(slot, isFinite(b.bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
+  file(slot, isFinite(bounds) && isFinite(b.fat), cells, cells.cells() > kMaxCellsPerBox);
   records_[slot].refiled = true;
 }
 
@@ -312,8 +324,9 @@ void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentF
   } else {
     frame = PlaneFrame{}.child(o.transform());
   }
-  const Corners& corners = shapes_[slot].corners = boxCorners(frame, c.center, c.size);
-  boxes_[slot].bounds = boundsOf(corners);
+  Shape& shape = shapes_[slot];
+  shape.corners = projected(boxCorners(frame, c.center, c.size));
+  shape.bounds = boundsOf(shape.corners.corners);
 }
 
 // Files the box under its cells (or with the large ones); a box that is not finite (a
@@ -362,7 +375,7 @@ float Physics::cellSizeForBoxes() const {
   uint32_t counted = 0;
   for (uint32_t slot = 0; slot < records_.size(); ++slot) {
     if (!records_[slot].inUse || !records_[slot].live) continue;
-    const Aabb& b = boxes_[slot].bounds;
+    const Aabb& b = shapes_[slot].bounds;
     const float e = 1.5f * std::max(b.maxX - b.minX, b.maxY - b.minY);
     if (e > 0 && std::isfinite(e)) {
       ++histogram[(compat::bit_cast<uint32_t>(e) >> 23) & 0xff];
@@ -384,35 +397,35 @@ void Physics::updatePairs(const std::vector<uint32_t>& slots) {
   // Every candidate list settled first: a collider switched off this step must be gone
   // from its candidates' lists before any of them tests its own.
   for (uint32_t slot : slots) updateCandidates(slot);
+  // A pair of two of these is tested once, by the first. A change is marked on this side at
+  // once; the other side's mark and the report wait until every test is done, the other
+  // records asked for meanwhile, rather than one miss after another.
+  changes_.clear();
   for (uint32_t slot : slots) {
-    found_.clear();
-    const Record& q = records_[slot];
-    const Aabb& qb = boxes_[slot].bounds;
-    const Corners& qc = shapes_[slot].corners;
-    for (uint32_t c : q.candidates) {
-      const Corners& cc = shapes_[c].corners;
-      if (aabbOverlap(qb, boundsOf(cc)) && cornersOverlap(qc, cc)) found_.push_back(c);
+    for (Candidate& c : records_[slot].candidates) {
+      if (tested(c.slot)) continue;
+      if (const bool now = touches(slot, c.slot); now != c.touching) {
+        c.touching = now;
+        changes_.push_back({slot, c.slot, now});
+        __builtin_prefetch(&records_[c.slot]);
+      }
     }
-    if (stampNow_ > ~0u - 2) {
-      std::fill(stamp_.begin(), stamp_.end(), 0);
-      stampNow_ = 0;
-    }
-    const uint32_t before = ++stampNow_, still = ++stampNow_;
-    for (uint32_t p : records_[slot].partners) stamp_[p] = before;
-    for (uint32_t f : found_) {
-      if (stamp_[f] == before)
-        stamp_[f] = still;
-      else
-        beginPair(slot, f);
-    }
-    std::vector<uint32_t>& partners = records_[slot].partners;
-    for (size_t i = 0; i < partners.size();) {
-      if (stamp_[partners[i]] == before)
-        endPair(slot, partners[i]);  // takes it out of `partners`
-      else
-        ++i;
-    }
+    tested_[slot >> 6] |= uint64_t(1) << (slot & 63);
   }
+  for (const Change& k : changes_) {
+    if (Candidate* back = candidateOf(k.other, k.slot)) back->touching = k.touching;
+    k.touching ? ++pairCount_ : --pairCount_;
+    reports_.push_back(makeReport(k.slot, k.other, k.touching));
+  }
+  for (uint32_t slot : slots) tested_[slot >> 6] = 0;
+}
+
+bool Physics::tested(uint32_t slot) const { return tested_[slot >> 6] >> (slot & 63) & 1; }
+
+bool Physics::touches(uint32_t slot, uint32_t other) const {
+  const Shape& a = shapes_[slot];
+  const Shape& b = shapes_[other];
+  return aabbOverlap(a.bounds, b.bounds) && projectedOverlap(a.corners, b.corners);
 }
 
 bool Physics::pairable(uint32_t a, uint32_t b) const {
@@ -421,7 +434,8 @@ bool Physics::pairable(uint32_t a, uint32_t b) const {
   return a != b && (x.trigger || y.trigger) && x.object != y.object;  // colliders of one object do not meet
 }
 
-// A refiled box finds its candidates again; one no longer filed has none.
+// A refiled box finds its candidates again; one no longer filed has none. A candidate
+// lost ends its pair, if it had one.
 void Physics::updateCandidates(uint32_t slot) {
   Record& r = records_[slot];
   if (!r.inGrid || activeTriggers_ == 0) {
@@ -437,30 +451,41 @@ void Physics::updateCandidates(uint32_t slot) {
     stampNow_ = 0;
   }
   const uint32_t before = ++stampNow_, still = ++stampNow_;
-  for (uint32_t c : r.candidates) stamp_[c] = before;
+  for (const Candidate& c : r.candidates) stamp_[c.slot] = before;
   for (uint32_t f : found) {
     if (stamp_[f] == before) {
       stamp_[f] = still;
     } else {
-      r.candidates.push_back(f);
-      records_[f].candidates.push_back(slot);
+      r.candidates.push_back({f, false});
+      records_[f].candidates.push_back({slot, false});
     }
   }
   for (size_t i = 0; i < r.candidates.size();) {
-    const uint32_t c = r.candidates[i];
-    if (stamp_[c] != before) {
+    if (stamp_[r.candidates[i].slot] != before) {
       ++i;
       continue;
     }
-    eraseOne(records_[c].candidates, slot);
-    r.candidates[i] = r.candidates.back();
-    r.candidates.pop_back();
+    forget(slot, i);
   }
 }
 
 void Physics::dropCandidates(uint32_t slot) {
-  for (uint32_t c : records_[slot].candidates) eraseOne(records_[c].candidates, slot);
-  records_[slot].candidates.clear();
+  Candidates& list = records_[slot].candidates;
+  while (!list.empty()) forget(slot, list.size() - 1);
+}
+
+// The candidate at `index` leaves both lists, ending their pair first.
+void Physics::forget(uint32_t slot, size_t index) {
+  Candidates& list = records_[slot].candidates;
+  Candidate& c = list[index];
+  if (c.touching) setTouching(slot, c, false);
+  Candidates& theirs = records_[c.slot].candidates;
+  if (Candidate* back = candidateOf(c.slot, slot)) {
+    *back = theirs.back();
+    theirs.pop_back();
+  }
+  c = list.back();
+  list.pop_back();
 }
 
 // Every filed box whose fat box overlaps this one's and that may pair with it, each once.
@@ -491,48 +516,50 @@ void Physics::findCandidates(uint32_t slot, std::vector<uint32_t>& out) const {
 
 uint64_t Physics::keyOf(uint32_t a, uint32_t b) const { return pairKey(records_[a].id, records_[b].id); }
 
-void Physics::beginPair(uint32_t a, uint32_t b) {
-  records_[a].partners.push_back(b);
-  records_[b].partners.push_back(a);
-  ++pairCount_;
-  reports_.push_back(makeReport(a, b, true));
+Physics::Candidate* Physics::candidateOf(uint32_t slot, uint32_t other) {
+  for (Candidate& c : records_[slot].candidates)
+    if (c.slot == other) return &c;
+  return nullptr;
 }
 
-void Physics::endPair(uint32_t a, uint32_t b) {
-  if (!linked(a, b)) return;
-  reports_.push_back(makeReport(a, b, false));
-  unlink(a, b);
+const Physics::Candidate* Physics::candidateOf(uint32_t slot, uint32_t other) const {
+  return const_cast<Physics*>(this)->candidateOf(slot, other);
+}
+
+void Physics::setTouching(uint32_t slot, Candidate& c, bool touching) {
+  c.touching = touching;
+  if (Candidate* back = candidateOf(c.slot, slot)) back->touching = touching;
+  touching ? ++pairCount_ : --pairCount_;
+  reports_.push_back(makeReport(slot, c.slot, touching));
 }
 
 bool Physics::linked(uint32_t a, uint32_t b) const {
-  const std::vector<uint32_t>& p = records_[a].partners;
-  return std::find(p.begin(), p.end(), b) != p.end();
+  const Candidate* c = candidateOf(a, b);
+  return c && c->touching;
 }
 
+// A pair dropped unreported (its enter undelivered): both stay candidates.
 void Physics::unlink(uint32_t a, uint32_t b) {
-  eraseOne(records_[a].partners, b);
-  eraseOne(records_[b].partners, a);
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}})
+    if (Candidate* c = candidateOf(x, y)) c->touching = false;
   --pairCount_;
 }
 
 // ---------------------------------------------------------------- reports
 
 // The collider registered first leads, as in the key; its collider pointer is set until
-// dropRemoved() has ended its pairs.
+// dropRemoved() has ended its pairs. The hierarchy order is read when the batch is
+// delivered: its objects lie far apart in memory, and are asked for now.
 Physics::Report Physics::makeReport(uint32_t slotA, uint32_t slotB, bool enter) {
   if (records_[slotB].id < records_[slotA].id) std::swap(slotA, slotB);
-  const uint64_t key = keyOf(slotA, slotB);
-  BoxCollider* a = records_[slotA].collider;
-  BoxCollider* b = records_[slotB].collider;
-  World& w = engine_.world();
-  uint64_t oa = w.hierarchyOrder(*records_[slotA].object);
-  uint64_t ob = w.hierarchyOrder(*records_[slotB].object);
-  // The key holds the smaller id first, which is the collider registered first.
-  if (ob < oa) {
-    std::swap(a, b);
-    std::swap(oa, ob);
+  const Record& a = records_[slotA];
+  const Record& b = records_[slotB];
+  for (const Record* r : {&a, &b}) {
+    __builtin_prefetch(&r->object->order_);
+    __builtin_prefetch(&r->object->components_);
+    __builtin_prefetch(r->collider);
   }
-  return Report{a, b, oa, ob, key, slotA, slotB, enter};
+  return Report{a.collider, b.collider, a.object, b.object, 0, 0, keyOf(slotA, slotB), slotA, slotB, enter};
 }
 
 // Callbacks may only note changes (destruction frees no slot until dropRemoved), so the
@@ -546,13 +573,8 @@ void Physics::deliverReports() {
 }
 
 void Physics::deliver(std::vector<Report>& reports) {
-  // No two reports of a batch share their pair and kind, so this order is total.
-  std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
-    if (x.enter != y.enter) return !x.enter;  // leaves first
-    if (x.order != y.order) return x.order < y.order;
-    if (x.order2 != y.order2) return x.order2 < y.order2;
-    return x.key < y.key;
-  });
+  orderReports(reports);
+  prefetchComponents(reports);
   for (const Report& r : reports) {
     if (r.enter) {
       // A callback may have disabled or destroyed one of the pair: then the pair never
@@ -565,6 +587,43 @@ void Physics::deliver(std::vector<Report>& reports) {
     tell(*r.first, *r.second, r.enter);
     tell(*r.second, *r.first, r.enter);
   }
+}
+
+// Leaves first, then enters, each by the hierarchy order of the pair's first and then
+// second collider. Each tell reads its object's component list, then its components: the
+// lists are asked for here, for the whole batch at once, rather than one miss after another.
+void Physics::orderReports(std::vector<Report>& reports) {
+  World& w = engine_.world();
+  for (Report& r : reports) {
+    r.order = w.hierarchyOrder(*r.firstObject);
+    r.order2 = w.hierarchyOrder(*r.secondObject);
+    if (r.order2 < r.order) {
+      std::swap(r.first, r.second);
+      std::swap(r.firstObject, r.secondObject);
+      std::swap(r.order, r.order2);
+    }
+    __builtin_prefetch(r.firstObject->components_.data());
+    __builtin_prefetch(r.secondObject->components_.data());
+  }
+  // No two reports of a batch share their pair and kind, so this order is total.
+  std::sort(reports.begin(), reports.end(), [](const Report& x, const Report& y) {
+    if (x.enter != y.enter) return !x.enter;  // leaves first
+    if (x.order != y.order) return x.order < y.order;
+    if (x.order2 != y.order2) return x.order2 < y.order2;
+    return x.key < y.key;
+  });
+}
+
+// Then the components, then their lifelines (a tell asks each whether it is alive).
+void Physics::prefetchComponents(const std::vector<Report>& reports) const {
+  constexpr size_t kFirst = 4;
+  for (bool lifelines : {false, true})
+    for (const Report& r : reports)
+      for (const Object* o : {r.firstObject, r.secondObject}) {
+        const auto& list = o->components_;
+        for (size_t i = 0; i < list.size() && i < kFirst; ++i)
+          __builtin_prefetch(lifelines ? static_cast<const void*>(list[i]->lifeline().get()) : list[i].get());
+      }
 }
 
 void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {

@@ -19,6 +19,7 @@
 
 #include "platform/cell_grid.h"
 #include "platform/collider.h"
+#include "platform/inline_list.h"
 #include "platform/ref.h"
 
 namespace engine {
@@ -61,9 +62,13 @@ class Physics {
     Ref<BoxCollider> ref;
     uint32_t id;
   };
-  // A collider in the step, at its slot.
-  struct Record {
-    Ref<BoxCollider> ref;
+  struct Candidate {
+    uint32_t slot;
+    bool touching;
+  };
+  using Candidates = InlineList<Candidate, 10>;  // most boxes have a few
+  // A collider in the step, at its slot: two cache lines, its candidates inside.
+  struct alignas(64) Record {
     BoxCollider* collider = nullptr;  // alive while in use: remove() comes before its end
     Object* object = nullptr;
     uint32_t id = 0;           // registration order: pair keys, the first of a pair
@@ -77,16 +82,19 @@ class Physics {
     bool filedAsTrigger = false;  // filed in triggerGrid_ too
     bool statusChanged = false;  // live or trigger, this step
     bool refiled = false;        // its fat box made anew this step
-    std::vector<uint32_t> candidates;  // slots of the pairable ones whose fat boxes overlap its own
-    // Slots of the colliders it overlaps as of the last step: the pairs, each in both lists.
-    std::vector<uint32_t> partners;
+    // The pairable ones whose fat boxes overlap its own, each list holding the other; the
+    // pairs are the candidates marked touching (as of the last step), marked in both lists.
+    Candidates candidates;
   };
+  static_assert(sizeof(Record) == 128);
   struct Report {
-    // A destroyed collider is still readable: its memory lives until releaseDestroyed() has
-    // delivered its leaves.
+    // A destroyed collider and its object are still readable: their memory lives until
+    // releaseDestroyed() has delivered their leaves.
     BoxCollider* first;
     BoxCollider* second;
-    uint64_t order;   // hierarchy order of the first collider's object
+    const Object* firstObject;
+    const Object* secondObject;
+    uint64_t order;   // hierarchy order of the first collider's object (first in the batch's order)
     uint64_t order2;  // then of the second's
     uint64_t key;     // the first registered's id << 32 | the other's
     uint32_t slotA, slotB;
@@ -98,18 +106,24 @@ class Physics {
   void refreshStatus();
   void rebuildBoxes();
   void refreshBoxes(const std::vector<uint32_t>& slots);
+  void askAhead(uint32_t slot) const;
   void computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame);
   void file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large);
   void unfile(uint32_t slot);
   float cellSizeForBoxes() const;
   void updatePairs(const std::vector<uint32_t>& slots);
   void refile(uint32_t slot, glm::vec2 step);
+  bool tested(uint32_t slot) const;
   void updateCandidates(uint32_t slot);
   void findCandidates(uint32_t slot, std::vector<uint32_t>& out) const;
   void dropCandidates(uint32_t slot);
+  void forget(uint32_t slot, size_t index);
   bool pairable(uint32_t a, uint32_t b) const;
-  void beginPair(uint32_t a, uint32_t b);
-  void endPair(uint32_t a, uint32_t b);
+  bool touches(uint32_t slot, uint32_t other) const;
+  Candidate* candidateOf(uint32_t slot, uint32_t other);
+  const Candidate* candidateOf(uint32_t slot, uint32_t other) const;
+  // The pair of `slot` and its candidate `c` begins or ends (reported), marked on both sides.
+  void setTouching(uint32_t slot, Candidate& c, bool touching);
   bool linked(uint32_t a, uint32_t b) const;
   void unlink(uint32_t a, uint32_t b);
   void dropRemoved();
@@ -118,6 +132,8 @@ class Physics {
   uint64_t keyOf(uint32_t a, uint32_t b) const;
   void deliverReports();
   void deliver(std::vector<Report>& reports);
+  void orderReports(std::vector<Report>& reports);
+  void prefetchComponents(const std::vector<Report>& reports) const;
   void tell(BoxCollider& self, BoxCollider& other, bool enter);
   Report makeReport(uint32_t a, uint32_t b, bool enter);
 
@@ -129,17 +145,18 @@ class Physics {
   std::vector<Record> records_;
   // By slot: what a query reads of every box it meets, in one place.
   struct Box {
-    Aabb bounds;
-    Aabb fat;  // bounds and a margin, filed: while the box stays inside, its candidates hold
+    Aabb fat;  // its bounds and a margin, filed: while the box stays inside, its candidates hold
     CellGrid::Range cells;
     const Object* object;
     bool trigger;
   };
   std::vector<Box> boxes_;
-  // By slot: what the exact test reads, one cache line each.
-  struct alignas(32) Shape {
-    Corners corners;
+  // By slot: what a pair's test reads of the other box, one cache line each.
+  struct alignas(64) Shape {
+    ProjectedCorners corners;
+    Aabb bounds;
   };
+  static_assert(sizeof(Shape) == 64);
   std::vector<Shape> shapes_;
   std::vector<uint32_t> freeSlots_;
   size_t inUse_ = 0;
@@ -156,10 +173,15 @@ class Physics {
 
   // Scratch, kept between steps for its capacity.
   std::vector<uint32_t> looked_;
-  std::vector<uint32_t> found_;
   std::vector<uint32_t> looking_;
-  std::vector<uint32_t> stamp_;  // by slot: marks of the pair diff
+  std::vector<uint32_t> stamp_;  // by slot: marks of the candidates' diff
   uint32_t stampNow_ = 0;
+  std::vector<uint64_t> tested_;  // by slot, a bit each: its pairs tested in this update
+  struct Change {
+    uint32_t slot, other;
+    bool touching;
+  };
+  std::vector<Change> changes_;
   std::vector<Report> reports_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -660,5 +661,95 @@ TEST(CornersOverlap, SeparatingAxesAndDegenerateBoxes) {
   for (const Case& k : cases) {
     EXPECT_EQ(cornersOverlap(k.a, k.b), k.overlap) << k.what;
     EXPECT_EQ(cornersOverlap(k.b, k.a), k.overlap) << k.what << " (swapped)";
+  }
+}
+
+// The step's exact test keeps each box's projections on its own axes: it must answer as
+// the plain test does on every kind of pair, touching, degenerate and broken ones included.
+TEST(CornersOverlap, KeptProjectionsAnswerAsThePlainTest) {
+  std::mt19937 rng(5);
+  // Coordinates on a coarse lattice, so that edges often meet exactly.
+  std::uniform_int_distribution<int> lattice(-8, 8);
+  std::uniform_real_distribution<float> angle(0, 360);
+  auto random = [&](int kind) {
+    const glm::vec2 center(lattice(rng) * 0.25f, lattice(rng) * 0.25f);
+    glm::vec2 size(std::abs(lattice(rng)) * 0.25f, std::abs(lattice(rng)) * 0.25f);
+    if (kind == 1) size.x = 0;                       // a segment
+    if (kind == 2) size = {0, 0};                    // a point
+    if (kind == 3) size.y = -size.y;                 // mirrored: clockwise corners
+    const float turn = kind == 4 ? angle(rng) : (kind == 5 ? 90.0f * (rng() % 4) : 0.0f);
+    glm::mat4 m = glm::translate(glm::mat4(1), glm::vec3(center, 0)) * glm::rotate(glm::mat4(1), glm::radians(turn), {0, 0, 1});
+    if (kind == 6) m = glm::scale(m, {1, 0.5f, 1}) * glm::rotate(glm::mat4(1), glm::radians(angle(rng)), {0, 0, 1});
+    Corners c = boxCorners(m, {0, 0}, size);
+    if (kind == 7) c[rng() % 4].x = std::numeric_limits<float>::quiet_NaN();
+    if (kind == 8) c[rng() % 4].y = std::numeric_limits<float>::infinity();
+    if (kind == 9) for (glm::vec2& p : c) p *= 1e30f;  // projections overflow
+    return c;
+  };
+  int overlaps = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const Corners a = random(rng() % 10), b = random(rng() % 10);
+    const bool plain = cornersOverlap(a, b);
+    overlaps += plain;
+    ASSERT_EQ(projectedOverlap(projected(a), projected(b)), plain) << "pair " << i;
+    ASSERT_EQ(projectedOverlap(projected(b), projected(a)), plain) << "pair " << i << " (swapped)";
+  }
+  EXPECT_GT(overlaps, 1000);
+  EXPECT_LT(overlaps, 19000);
+}
+
+// A large trigger sweeping over a crowd has dozens of candidates, more than a record keeps
+// inline, while the crowd grows (its records move, more than once, lists and all) and
+// some of it shuffles about: each step against an all-pairs test.
+TEST(Overlaps, CrowdedCandidatesMatchAllPairs) {
+  World2D w;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::multiset<std::pair<std::string, std::string>> seen;
+  auto counted = [&](BoxCollider& c) -> BoxCollider& {
+    c.object().add<PairCounter>().seen = &seen;
+    return c;
+  };
+  std::vector<Ref<Object>> crowd;
+  int made = 0;
+  auto addToCrowd = [&] {
+    const glm::vec2 at(unit(rng) * 6 - 3, unit(rng) * 2 - 1);
+    crowd.emplace_back(&counted(w.box("c" + std::to_string(made++), at, {0.3f, 0.3f}, unit(rng) < 0.2f, nullptr, false)).object());
+  };
+  for (int i = 0; i < 40; ++i) addToCrowd();
+  std::vector<BoxCollider*> sweepers{&counted(w.box("wide", {-5, 0}, {2.5f, 2.5f}, true, nullptr, false)),
+                                     &counted(w.box("tall", {5, 0}, {0.5f, 3}, true, nullptr, false))};
+  sweepers[1]->object().transform().setLocalEulerAngles({0, 0, 30});
+  for (int step = 0; step < 160; ++step) {
+    sweepers[0]->object().transform().setLocalPosition({-5 + step * 0.065f, 0.3f * std::sin(step * 0.1f), 0});
+    sweepers[1]->object().transform().setLocalPosition({5 - step * 0.05f, 0, 0});
+    if (step % 40 == 20) sweepers[0]->setEnabled(false);
+    if (step % 40 == 24) sweepers[0]->setEnabled(true);
+    if (step % 2 == 0) addToCrowd();
+    if (step % 5 == 0) {
+      Ref<Object>& gone = crowd[rng() % crowd.size()];
+      if (gone) w.e.destroy(*gone);
+    }
+    for (int n = 0; n < 6; ++n)
+      if (Object* o = crowd[rng() % crowd.size()].get()) {
+        const glm::vec3 p = o->transform().localPosition();
+        o->transform().setLocalPosition(p + glm::vec3(unit(rng) - 0.5f, unit(rng) - 0.5f, 0) * 0.2f);
+      }
+    w.frames();
+    std::multiset<std::pair<std::string, std::string>> expected;
+    const std::vector<BoxCollider*> all = w.e.world().componentsOf<BoxCollider>();
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const BoxCollider& a = *all[i];
+        const BoxCollider& b = *all[j];
+        if (!a.isActiveAndEnabled() || !b.isActiveAndEnabled() || (!a.isTrigger && !b.isTrigger)) continue;
+        if (!cornersOverlap(a.worldCorners(), b.worldCorners())) continue;
+        expected.insert({a.object().name(), b.object().name()});
+        expected.insert({b.object().name(), a.object().name()});
+      }
+    // A destroyed collider's object hears nothing of its pairs' end: what it heard is forgotten.
+    std::erase_if(seen, [&](const auto& p) { return !w.e.world().findAny(p.first); });
+    ASSERT_EQ(seen, expected) << "step " << step;
+    ASSERT_EQ(w.e.physics().overlappingPairs(), expected.size() / 2) << "step " << step;
   }
 }

@@ -13,6 +13,7 @@ class Object;
 class Engine;
 class BoxCollider;
 class Transform;
+struct ComponentType;
 
 class Component : public Handled {
  public:
@@ -65,6 +66,7 @@ class Component : public Handled {
   bool hasFrameStep_ = true;
   bool inFrameList_ = false;
   uint32_t slot_ = 0;  // index among the object's components
+  mutable const ComponentType* type_ = nullptr;  // its registry entry, found once
 };
 
 }  // namespace engine

@@ -320,6 +320,56 @@ TEST(Transform, WorldMatrixFollowsEveryChangeUpTheChain) {
   }
 }
 
+// Whether an object is active in the hierarchy is kept between changes: after any switch
+// or move anywhere up the chain (asked once before it) it is what the chain says again.
+TEST(Lifecycle, ActiveInHierarchyFollowsEverySwitchAndMove) {
+  struct Case {
+    const char* what;
+    std::function<void(Object& grand, Object& parent, Object& child, Object& off)> change;
+    bool childActive;
+  };
+  const std::vector<Case> cases = {
+      {"the grandparent is switched off", [](Object& g, Object&, Object&, Object&) { g.setActive(false); }, false},
+      {"the grandparent is switched off and on",
+       [](Object& g, Object& p, Object& c, Object&) {
+         g.setActive(false);
+         EXPECT_FALSE(c.activeInHierarchy());
+         EXPECT_FALSE(p.activeInHierarchy());
+         g.setActive(true);
+       },
+       true},
+      {"the child goes under a switched-off parent", [](Object&, Object&, Object& c, Object& o) { c.setParent(&o); }, false},
+      {"the parent goes under a switched-off parent", [](Object&, Object& p, Object&, Object& o) { p.setParent(&o); }, false},
+      {"the child goes to the roots from under a switched-off parent",
+       [](Object& g, Object&, Object& c, Object&) {
+         g.setActive(false);
+         EXPECT_FALSE(c.activeInHierarchy());
+         c.setParent(nullptr);
+       },
+       true},
+      {"the switched-off parent is switched on, the child under it",
+       [](Object&, Object&, Object& c, Object& o) {
+         c.setParent(&o);
+         EXPECT_FALSE(c.activeInHierarchy());
+         o.setActive(true);
+       },
+       true},
+      {"the parent is destroyed", [](Object&, Object& p, Object&, Object&) { p.engine().destroy(p); }, false},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    Object& grand = e.create("grand");
+    Object& parent = e.create("parent", &grand);
+    Object& child = e.create("child", &parent);
+    Object& off = e.create("off");
+    off.setActive(false);
+    EXPECT_TRUE(child.activeInHierarchy()) << c.what;
+    EXPECT_FALSE(off.activeInHierarchy()) << c.what;
+    c.change(grand, parent, child, off);
+    EXPECT_EQ(child.activeInHierarchy(), c.childActive) << c.what;
+  }
+}
+
 TEST(Transform, EulerAnglesRoundTrip) {
   for (glm::vec3 d : {glm::vec3(0, 0, 45), glm::vec3(10, 20, 30), glm::vec3(0, 180, 0), glm::vec3(350, 5, 359)}) {
     glm::vec3 back = Transform::eulerFromQuat(Transform::quatFromEuler(d));

@@ -51,7 +51,7 @@ class World {
   // index per type, so a per-frame look for one kind does not walk every object.
   template <class T>
   std::vector<T*> componentsOf() {
-    const auto& all = indexOf(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    const auto& all = indexOf(typeid(T), [](const Component& c) { return componentAs<const T>(&c) != nullptr; });
     std::vector<T*> out;
     out.reserve(all.size());
     for (Component* c : all)

@@ -8,6 +8,7 @@
 #include "platform/collider.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/scene_file.h"
 
 using namespace engine;
 
@@ -201,6 +202,25 @@ BENCHMARK(BM_OverlapStepAllPairs)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// A shipped scene file read, parsed and built into detached objects (thrown away again):
+// what every scene change pays before the first frame of the new scene.
+void BM_LoadSceneFile(benchmark::State& state, const char* scene) {
+  Engine e;
+  const std::string path = e.assets().scenePath(scene);
+  size_t objects = 0;
+  for (auto _ : state) {
+    SceneFileResult r = loadSceneFile(e.world(), e.assets(), path);
+    if (!r.error.empty()) {
+      state.SkipWithError(r.error.c_str());
+      break;
+    }
+    objects = r.roots.size();
+  }
+  state.counters["roots"] = static_cast<double>(objects);
+}
+BENCHMARK_CAPTURE(BM_LoadSceneFile, decorationScene, "decorationScene")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadSceneFile, handWashingScene, "handWashingScene")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -226,7 +226,9 @@ def headless_visit(program, table, game_seconds, runs):
     log("headless visit, whole process")
     cmd = [str(program), "--headless", "--script", str(VISIT), "--store", ":memory:"]
     walls, peaks = [], []
-    for _ in range(runs):
+    # A run takes tens of milliseconds and moves with the load by half of itself:
+    # three times the runs of the other figures for a median that holds still.
+    for _ in range(3 * runs):
         r = peak_rss_mb(cmd)
         if r["rc"] != 0:
             sys.exit(f"the headless visit failed:\n{r['err']}")
@@ -238,6 +240,7 @@ def headless_visit(program, table, game_seconds, runs):
     wall = statistics.median(walls)
     table.at_least("headless visit, whole process: times real time", game_seconds / wall, HEADLESS_X_GOAL, "")
     table.info("headless visit, whole process: wall time", wall * 1000, "ms")
+    table.info("headless visit, whole process: fastest run", min(walls) * 1000, "ms")
     table.at_most("headless visit: peak memory", max(peaks), HEADLESS_MB_GOAL, "MB")
 
 

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Camera : public Component {
+class Camera final : public Component {
  public:
   float halfHeight = 5;
   float aspect = 1.5f;

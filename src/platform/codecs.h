@@ -201,7 +201,7 @@ struct Codec<Ref<T>> {
       return {};
     } else {
       for (Component* c : codec::componentsOf(*obj)) {
-        T* t = dynamic_cast<T*>(c);
+        T* t = componentAs<T>(c);
         if (t && (componentType.empty() || codec::componentTypeName(*c) == componentType)) {
           ref = Ref<T>(t);
           return {};

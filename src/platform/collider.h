@@ -118,7 +118,7 @@ bool cornersContain(const Corners& c, glm::vec2 p);
 
 // The sprite toolkit's button: when enabled, a press on the object's collider calls
 // the bound operations.
-class SpriteButton : public Component {
+class SpriteButton final : public Component {
  public:
   Binding onPress;
   Binding onRelease;

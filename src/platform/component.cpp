@@ -11,8 +11,8 @@ Engine& Component::engine() const { return object_->engine(); }
 
 const std::string& Component::typeName() const {
   static const std::string unknown = "Component";
-  const ComponentType* t = TypeRegistry::get().find(typeid(*this));
-  return t ? t->name : unknown;
+  if (!type_) type_ = TypeRegistry::get().find(typeid(*this));
+  return type_ ? type_->name : unknown;
 }
 
 void Component::setEnabled(bool enabled) {

@@ -2,6 +2,8 @@
 // Behaviour attached to an object. Hooks are named after what happens.
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/describe.h"
 #include "platform/ref.h"
@@ -13,6 +15,7 @@ class Object;
 class Engine;
 class BoxCollider;
 class Transform;
+struct ComponentType;
 
 class Component : public Handled {
  public:
@@ -65,6 +68,18 @@ class Component : public Handled {
   bool hasFrameStep_ = true;
   bool inFrameList_ = false;
   uint32_t slot_ = 0;  // index among the object's components
+  mutable const ComponentType* type_ = nullptr;  // its registry entry, found once
 };
+
+// c as a T, or null. The engine's own component types are final: for them the exact type
+// answers, without dynamic_cast's search of the class tree (a look for one kind on every
+// object's components, every frame, was most of that search's time).
+template <class T, class C>
+T* componentAs(C* c) {
+  if constexpr (std::is_final_v<T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 }  // namespace engine

@@ -40,6 +40,7 @@ void Object::setActive(bool active) {
 }
 
 void Object::placementChanged() {
+  world_->onPlacementChanged();  // kept world matrices
   // While no box is kept, a move changes nothing there: the boxes are all worked out anew.
   if (!placementNoted_ && engine().physics().keepsBoxes()) activityChanged();
 }

@@ -46,7 +46,7 @@ class Object : public Handled {
   T* get() const {
     for (auto& c : components_)
       if (c->alive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   // This object or the first of its descendants (depth first) that has a T.

@@ -20,7 +20,7 @@ int drawOrderOf(const Object& o) {
   bool any = false;
   int best = 0;
   for (auto& c : o.components())
-    if (auto* r = dynamic_cast<SpriteRenderer*>(c.get()); r && r->alive()) {
+    if (auto* r = componentAs<SpriteRenderer>(c.get()); r && r->alive()) {
       best = any ? std::max(best, r->order) : r->order;
       any = true;
     }

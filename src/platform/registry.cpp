@@ -8,8 +8,9 @@ TypeRegistry& TypeRegistry::get() {
 }
 
 void TypeRegistry::add(std::type_index type, ComponentType info) {
-  byType_[type] = info.name;
-  byName_[info.name] = std::move(info);
+  ComponentType& entry = byName_[info.name];
+  entry = std::move(info);
+  byType_[type] = &entry;  // map entries stay put
 }
 
 void TypeRegistry::addStatics(const std::string& owner, std::function<void(Describer&)> describe) {
@@ -31,7 +32,7 @@ const ComponentType* TypeRegistry::find(const std::string& name) const {
 
 const ComponentType* TypeRegistry::find(std::type_index type) const {
   auto it = byType_.find(type);
-  return it == byType_.end() ? nullptr : find(it->second);
+  return it == byType_.end() ? nullptr : it->second;
 }
 
 const std::function<void(Describer&)>* TypeRegistry::statics(const std::string& owner) const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 
 #include "platform/codecs.h"  // a type describes its fields where it is registered
 #include "platform/component.h"
@@ -34,7 +35,8 @@ class TypeRegistry {
 
  private:
   std::map<std::string, ComponentType> byName_;
-  std::map<std::type_index, std::string> byType_;
+  // Looked up for every component named in a frame (scripts, queries): hashed, straight to its entry.
+  std::unordered_map<std::type_index, const ComponentType*> byType_;
   std::map<std::string, std::function<void(Describer&)>> statics_;
   std::map<std::string, std::function<void()>> resets_;
 };

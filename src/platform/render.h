@@ -17,7 +17,7 @@ class SpriteMask;
 enum class MaskInteraction { none, insideMask, outsideMask };
 
 // A picture centred on its object, `size` world units before the object's scale.
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
  public:
   Sprite sprite;
   Color color;
@@ -31,7 +31,7 @@ class SpriteRenderer : public Component {
 };
 
 // Clips the sprites that name it to its own picture's shape (its box, `size` world units).
-class SpriteMask : public Component {
+class SpriteMask final : public Component {
  public:
   Sprite sprite;
   glm::vec2 size{1, 1};
@@ -41,7 +41,7 @@ class SpriteMask : public Component {
 enum class ParticleLook { sparkle, bubble, drop, star, heart };
 
 // Light particles; emission settings come from the scene file.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
  public:
   ParticleLook look = ParticleLook::sparkle;
   bool playOnCreate = false;
@@ -75,7 +75,7 @@ class ParticleSystem : public Component {
   uint64_t playCount_ = 0;
 };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
  public:
   AudioClip clip;
   bool loop = false;
@@ -116,7 +116,7 @@ struct AnimationState {
 };
 
 // Plays named states made of keyframes, interpolated linearly.
-class Animator : public Component {
+class Animator final : public Component {
  public:
   std::vector<AnimationState> states;
   std::string initialState;

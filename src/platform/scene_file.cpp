@@ -76,52 +76,61 @@ class Builder {
     throw LoadError{msg + ": " + what};
   }
 
+  // The value under key, or null: one look in the object's map instead of two.
+  static const json* member(const json& o, const char* key) {
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+  }
+
   glm::vec3 vec3(const json& o, const char* key, glm::vec3 fallback, const std::string& id) {
-    if (!o.contains(key)) return fallback;
+    const json* value = member(o, key);
+    if (!value) return fallback;
     glm::vec3 v;
-    if (auto err = Codec<glm::vec3>::codec.fromJson(&v, o[key], ctx_); !err.empty()) fail(id, key, err);
+    if (auto err = Codec<glm::vec3>::codec.fromJson(&v, *value, ctx_); !err.empty()) fail(id, key, err);
     return v;
   }
 
   std::unique_ptr<Object> buildObject(const json& o, Object* parent) {
     if (!o.is_object()) fail("", "", "expected an object, got " + codec::describeJson(o));
-    if (!o.contains("id") || !o["id"].is_string()) fail("", "id", "every object needs a string \"id\"");
-    const std::string id = o["id"].get<std::string>();
+    const json* idValue = member(o, "id");
+    if (!idValue || !idValue->is_string()) fail("", "id", "every object needs a string \"id\"");
+    const std::string& id = idValue->get_ref<const std::string&>();
     if (ctx_.ids.count(id)) fail(id, "id", "duplicate id");
     static const std::set<std::string> keys{"id", "name", "tag", "active", "position", "rotation", "scale",
                                             "children", "components"};
     for (auto& [key, v] : o.items())
       if (!keys.count(key)) fail(id, key, "unknown key");
     auto text = [&](const char* key, const std::string& fallback) {
-      if (!o.contains(key)) return fallback;
-      if (!o[key].is_string()) fail(id, key, "expected a string, got " + codec::describeJson(o[key]));
-      return o[key].get<std::string>();
+      const json* value = member(o, key);
+      if (!value) return fallback;
+      if (!value->is_string()) fail(id, key, "expected a string, got " + codec::describeJson(*value));
+      return value->get<std::string>();
     };
     auto obj = world_.createDetached(text("name", id));
     ctx_.ids[id] = obj.get();
     obj->setTag(text("tag", "Untagged"));
-    if (o.contains("active")) {
-      if (!o["active"].is_boolean()) fail(id, "active", "expected true or false");
-      obj->setActive(o["active"].get<bool>());
+    if (const json* active = member(o, "active")) {
+      if (!active->is_boolean()) fail(id, "active", "expected true or false");
+      obj->setActive(active->get<bool>());
     }
     obj->transform().setLocalPosition(vec3(o, "position", glm::vec3(0), id));
     obj->transform().setLocalEulerAngles(vec3(o, "rotation", glm::vec3(0), id));
     obj->transform().setLocalScale(vec3(o, "scale", glm::vec3(1), id));
-    if (o.contains("components")) {
-      if (!o["components"].is_array()) fail(id, "components", "expected a list");
-      for (auto& c : o["components"]) {
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-          fail(id, "components", "every component needs a \"type\"");
-        const std::string type = c["type"].get<std::string>();
+    if (const json* components = member(o, "components")) {
+      if (!components->is_array()) fail(id, "components", "expected a list");
+      for (auto& c : *components) {
+        const json* typeValue = c.is_object() ? member(c, "type") : nullptr;
+        if (!typeValue || !typeValue->is_string()) fail(id, "components", "every component needs a \"type\"");
+        const std::string& type = typeValue->get_ref<const std::string&>();
         const ComponentType* info = TypeRegistry::get().find(type);
         if (!info) fail(id, "components", "unknown component type \"" + type + "\"");
         Component& comp = obj->addComponent(info->create());
         pending_.push_back({id, &comp, &c});
       }
     }
-    if (o.contains("children")) {
-      if (!o["children"].is_array()) fail(id, "children", "expected a list");
-      for (auto& child : o["children"]) World::appendChild(*obj, buildObject(child, obj.get()));
+    if (const json* children = member(o, "children")) {
+      if (!children->is_array()) fail(id, "children", "expected a list");
+      for (auto& child : *children) World::appendChild(*obj, buildObject(child, obj.get()));
     }
     return obj;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/object.h"
+#include "platform/world.h"
 
 namespace engine {
 
@@ -41,8 +42,12 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::worldMatrix() const {
+  const uint64_t version = owner_->world().placementVersion();
+  if (worldMatrixAt_ == version) return worldMatrix_;
   glm::mat4 m = localMatrix();
   for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+  worldMatrix_ = m;
+  worldMatrixAt_ = version;
   return m;
 }
 

@@ -4,6 +4,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
+
 namespace engine {
 
 class Object;
@@ -35,6 +37,8 @@ class Transform {
   glm::vec3 lossyScale() const;
 
   glm::mat4 localMatrix() const;
+  // Kept until anything in the world moves or changes parent (a hit test asks it for
+  // every collider under the same parent).
   glm::mat4 worldMatrix() const;
   glm::vec3 localToWorld(glm::vec3 p) const { return glm::vec3(worldMatrix() * glm::vec4(p, 1)); }
   glm::vec3 worldToLocal(glm::vec3 p) const;
@@ -47,6 +51,8 @@ class Transform {
   glm::vec3 localPosition_{0};
   glm::quat localRotation_{1, 0, 0, 0};
   glm::vec3 localScale_{1};
+  mutable glm::mat4 worldMatrix_{1};
+  mutable uint64_t worldMatrixAt_ = ~0ull;  // the placement version worldMatrix_ was worked out at
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ struct UnitInterval {
   static float clamp(float v) { return v > 1 ? 1 : (v >= 0 ? v : 0); }  // NaN reads as 0
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   int order = 0;  // canvases with higher order are drawn later
   void describe(Describer& d) override;
@@ -26,7 +26,7 @@ class Canvas : public Component {
 
 enum class FillMethod { horizontal, vertical, radial };
 
-class Image : public Component {
+class Image final : public Component {
  public:
   Sprite sprite;
   Color color;
@@ -51,7 +51,7 @@ class Image : public Component {
   UnitInterval fillAmount_;
 };
 
-class Button : public Component {
+class Button final : public Component {
  public:
   bool interactable = true;
   std::vector<Binding> onClick;  // from the scene file
@@ -71,7 +71,7 @@ class Button : public Component {
 
 enum class TextAlign { left, center, right };
 
-class Text : public Component {
+class Text final : public Component {
  public:
   std::string text;
   float fontSize = 0.5f;  // canvas units
@@ -82,7 +82,7 @@ class Text : public Component {
 };
 
 // While one is present and enabled, presses go to UI before colliders.
-class EventSystem : public Component {
+class EventSystem final : public Component {
  public:
   void onCreate() override;
   void describe(Describer& d) override { Component::describe(d); }

@@ -52,6 +52,7 @@ Object& World::create(const std::string& name, Object* parent) { return adopt(cr
 
 void World::appendChild(Object& parent, std::unique_ptr<Object> child) {
   child->parent_ = &parent;
+  child->world_->onPlacementChanged();
   parent.children_.push_back(std::move(child));
 }
 
@@ -67,6 +68,7 @@ std::unique_ptr<Object> World::detach(Object& o) {
   std::unique_ptr<Object> self = std::move(*it);
   list.erase(it);
   o.parent_ = nullptr;
+  onPlacementChanged();  // moving it (Object::setParent) starts here
   return self;
 }
 

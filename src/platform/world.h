@@ -51,7 +51,7 @@ class World {
   // index per type, so a per-frame look for one kind does not walk every object.
   template <class T>
   std::vector<T*> componentsOf() {
-    const auto& all = indexOf(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+    const auto& all = indexOf(typeid(T), [](const Component& c) { return componentAs<const T>(&c) != nullptr; });
     std::vector<T*> out;
     out.reserve(all.size());
     for (Component* c : all)
@@ -80,6 +80,9 @@ class World {
   void onRenamed(Object& o, const std::string& oldName);
   void onRetagged(Object& o, const std::string& oldTag);
   void onStructureChanged() { ++structureVersion_; }
+  // Something moved or changed parent: every kept world matrix is stale.
+  void onPlacementChanged() { ++placementVersion_; }
+  uint64_t placementVersion() const { return placementVersion_; }
   void onActivated(Object& o);
   void onComponentAdded(Component& c);
   // A component was enabled (or its flag may have been written): one waiting to start may start now.
@@ -123,6 +126,7 @@ class World {
   std::unordered_map<std::string, Index> byTag_;
   std::unordered_map<std::type_index, TypeIndex> byType_;
   uint64_t structureVersion_ = 0;
+  uint64_t placementVersion_ = 0;
   uint64_t numberedAt_ = ~0ull;
   size_t live_ = 0;
 

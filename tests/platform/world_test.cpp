@@ -273,6 +273,103 @@ TEST(Transform, ReparentKeepsWorldPlacement) {
   EXPECT_NEAR(o.transform().position().x, 0, 1e-5);
 }
 
+// The world matrix is kept between changes: after any change anywhere up the chain (read
+// once before it, so a kept one exists) it is the product of the local matrices again.
+TEST(Transform, WorldMatrixFollowsEveryChangeUpTheChain) {
+  struct Case {
+    const char* what;
+    std::function<void(Object& grand, Object& parent, Object& child, Object& other)> change;
+  };
+  const std::vector<Case> cases = {
+      {"the grandparent moves", [](Object& g, Object&, Object&, Object&) { g.transform().setLocalPosition({5, -2, 1}); }},
+      {"the parent turns", [](Object&, Object& p, Object&, Object&) { p.transform().setLocalEulerAngles({0, 0, 30}); }},
+      {"the parent turns by quaternion",
+       [](Object&, Object& p, Object&, Object&) { p.transform().setLocalRotation(Transform::quatFromEuler({0, 0, 75})); }},
+      {"the parent grows", [](Object&, Object& p, Object&, Object&) { p.transform().setLocalScale({3, 0.5f, 1}); }},
+      {"the child moves", [](Object&, Object&, Object& c, Object&) { c.transform().setLocalPosition({-1, 4, 0}); }},
+      {"the child goes under another parent, local placement kept",
+       [](Object&, Object&, Object& c, Object& o) { c.setParent(&o, false); }},
+      {"the child goes to the roots, local placement kept",
+       [](Object&, Object&, Object& c, Object&) { c.setParent(nullptr, false); }},
+      {"the parent goes under another parent, world placement kept",
+       [](Object&, Object& p, Object&, Object& o) { p.setParent(&o, true); }},
+      {"the grandparent is destroyed", [](Object& g, Object&, Object&, Object&) { g.engine().destroy(g); }},
+  };
+  auto product = [](const Object& o) {
+    glm::mat4 m = o.transform().localMatrix();
+    for (const Object* p = o.parent(); p; p = p->parent()) m = p->transform().localMatrix() * m;
+    return m;
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    Object& grand = e.create("grand");
+    grand.transform().setLocalPosition({1, 2, 0});
+    Object& parent = e.create("parent", &grand);
+    parent.transform().setLocalEulerAngles({0, 0, 90});
+    parent.transform().setLocalScale({2, 2, 1});
+    Object& child = e.create("child", &parent);
+    child.transform().setLocalPosition({3, 0, 0});
+    Object& other = e.create("other");
+    other.transform().setLocalPosition({-7, 0, 0});
+    other.transform().setLocalEulerAngles({0, 0, 180});
+    (void)child.transform().worldMatrix();
+    (void)parent.transform().worldMatrix();
+    c.change(grand, parent, child, other);
+    EXPECT_EQ(child.transform().worldMatrix(), product(child)) << c.what;
+    EXPECT_EQ(parent.transform().worldMatrix(), product(parent)) << c.what;
+  }
+}
+
+// Whether an object is active in the hierarchy is kept between changes: after any switch
+// or move anywhere up the chain (asked once before it) it is what the chain says again.
+TEST(Lifecycle, ActiveInHierarchyFollowsEverySwitchAndMove) {
+  struct Case {
+    const char* what;
+    std::function<void(Object& grand, Object& parent, Object& child, Object& off)> change;
+    bool childActive;
+  };
+  const std::vector<Case> cases = {
+      {"the grandparent is switched off", [](Object& g, Object&, Object&, Object&) { g.setActive(false); }, false},
+      {"the grandparent is switched off and on",
+       [](Object& g, Object& p, Object& c, Object&) {
+         g.setActive(false);
+         EXPECT_FALSE(c.activeInHierarchy());
+         EXPECT_FALSE(p.activeInHierarchy());
+         g.setActive(true);
+       },
+       true},
+      {"the child goes under a switched-off parent", [](Object&, Object&, Object& c, Object& o) { c.setParent(&o); }, false},
+      {"the parent goes under a switched-off parent", [](Object&, Object& p, Object&, Object& o) { p.setParent(&o); }, false},
+      {"the child goes to the roots from under a switched-off parent",
+       [](Object& g, Object&, Object& c, Object&) {
+         g.setActive(false);
+         EXPECT_FALSE(c.activeInHierarchy());
+         c.setParent(nullptr);
+       },
+       true},
+      {"the switched-off parent is switched on, the child under it",
+       [](Object&, Object&, Object& c, Object& o) {
+         c.setParent(&o);
+         EXPECT_FALSE(c.activeInHierarchy());
+         o.setActive(true);
+       },
+       true},
+      {"the parent is destroyed", [](Object&, Object& p, Object&, Object&) { p.engine().destroy(p); }, false},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    Object& grand = e.create("grand");
+    Object& parent = e.create("parent", &grand);
+    Object& child = e.create("child", &parent);
+    Object& off = e.create("off");
+    off.setActive(false);
+    EXPECT_TRUE(child.activeInHierarchy()) << c.what;
+    EXPECT_FALSE(off.activeInHierarchy()) << c.what;
+    c.change(grand, parent, child, off);
+    EXPECT_EQ(child.activeInHierarchy(), c.childActive) << c.what;
+  }
+}
+
 TEST(Transform, EulerAnglesRoundTrip) {
   for (glm::vec3 d : {glm::vec3(0, 0, 45), glm::vec3(10, 20, 30), glm::vec3(0, 180, 0), glm::vec3(350, 5, 359)}) {
     glm::vec3 back = Transform::eulerFromQuat(Transform::quatFromEuler(d));

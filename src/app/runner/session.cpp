@@ -22,10 +22,11 @@ void printProblem(const std::string& message) {
 }
 
 Session::Session(const Options& options) : options_(options) {
+  // Buffered (a line at a time on a terminal): a write per line was most of a run's
+  // system time. printProblem flushes it before anything goes to stderr, and exit does.
   output = [](const std::string& line) {
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
   };
   engine::EngineConfig config;
   if (!options_.dataDir.empty()) config.dataDir = options_.dataDir;

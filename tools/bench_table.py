@@ -24,7 +24,8 @@ prints one table: figure, value, goal and the value's ratio to the goal (1 or le
   Mesa's rasterizer held to two threads), the stroke with 4x and 16x the dots against
   the x1 stroke of the same minutes, the whole visit played unpaced in the window
   (nail-salon --autoplay --bench-frames: mean, 95th and 99th percentile, worst frame, the
-  five slowest named under the table; on all cores and on two), and the game's memory
+  five slowest named under the table and the slowest 1 % counted by scene and by what took
+  most of each frame; on all cores and on two), and the game's memory
   above an empty window with the same renderer (bench/empty_window) run beside it; and the
   frame time while rinsing in the washing scene.
 - The browser page (with --site, a built site: ./salon bench builds build/web), in headless
@@ -498,6 +499,9 @@ def desktop(program, table, runs, whole_visit):
             table.at_most(f"desktop: whole visit{where}, 99th percentile", visit["p99"], VISIT_P99_MS_GOAL, "ms")
             table.at_most(f"desktop: whole visit{where}, worst frame", visit["max"], VISIT_WORST_MS_GOAL, "ms")
             table.notes += [f"whole visit{where}, {line}" for line in re.findall(r"^bench: (worst .*)$", r["out"], re.M)]
+            # The slowest 1 % of the frames, counted by scene and by what took most of each.
+            table.notes += [f"whole visit{where}, {line}"
+                            for line in re.findall(r"^bench: (slowest hundredth .*)$", r["out"], re.M)]
             if cores == "all":
                 painting = bench_line(r["out"], "painting")
                 table.info(f"desktop: whole visit, {painting['frames']} painting frames, mean", painting["mean"], "ms")

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -375,4 +376,71 @@ TEST(CacheZoom, ThePartOfAQuadIsWhereThatPartOfItsPictureIs) {
   const auto t = SpriteCache::partOf(turned, {0, 0, 0.5f, 1});
   EXPECT_NEAR(glm::distance(t[3], glm::vec2{50, 0}), 0, 1e-3);
   EXPECT_NEAR(glm::distance(t[2], glm::vec2{50, 50}), 0, 1e-3);
+}
+
+TEST(CacheZoom, PicturesAreMadeAheadOnlyWhileNothingElseIsAndUnderTheBudget) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  const glm::vec2 size{300, 300};  // made on the workers
+  c.cache->prefetch("showcase/tile", {500, 500});
+  const uint64_t busy = c.requested();
+  EXPECT_FALSE(c.cache->makeAhead("showcase/star", size));  // something is being made
+  EXPECT_EQ(c.requested(), busy);
+  c.cache->finish();
+  EXPECT_TRUE(c.cache->makeAhead("showcase/star", size));
+  EXPECT_EQ(c.requested(), busy + 1);
+  c.cache->finish();
+  // Kept while it waits to be shown, past the frames a picture not drawn is kept for.
+  const uint64_t made = c.cache->stats().rasterized;
+  for (int f = 0; f < 700; ++f) {
+    c.frame({});
+    EXPECT_TRUE(c.cache->makeAhead("showcase/star", size));
+  }
+  EXPECT_EQ(c.cache->stats().rasterized, made);
+  EXPECT_EQ(c.requested(), busy + 1);
+  const Region shown = c.frame({{"showcase/star", size}})[0];
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(c.cache->stats().rasterized, made);  // the one made ahead
+
+  // Past the budget nothing is made ahead.
+  std::vector<std::pair<std::string, glm::vec2>> big;
+  for (const char* name : {"showcase/tile", "showcase/star", "showcase/circle", "showcase/bottle", "showcase/stripes"})
+    big.push_back({name, {1024, 1024}});
+  c.cache->beginFrame();
+  for (auto& [name, pixels] : big) c.cache->get(name, pixels);
+  c.cache->finish();
+  ASSERT_GT(c.cache->stats().bytes, SpriteCache::kBudgetBytes);
+  const uint64_t over = c.requested();
+  EXPECT_FALSE(c.cache->makeAhead("showcase/circle", size));
+  EXPECT_EQ(c.requested(), over);
+  c.cache->endFrame();
+}
+
+TEST(CacheZoom, TakingInPastItsBudgetLeavesTheRestForTheNextFrames) {
+  Cache c;
+  ASSERT_TRUE(c.w.ok);
+  c.cache->setTakeInBudget(0);  // one picture a frame
+  const char* names[] = {"showcase/tile", "showcase/star", "showcase/circle", "showcase/bottle", "showcase/stripes"};
+  for (const char* name : names) c.cache->prefetch(name, {300, 300});
+  uint64_t made = c.cache->stats().rasterized;
+  int frames = 0, takingIn = 0;
+  for (; frames < 5000 && !c.cache->settled(); ++frames) {
+    c.frame({});
+    const uint64_t now = c.cache->stats().rasterized;
+    EXPECT_LE(now - made, 1u) << "frame " << frames;
+    takingIn += now > made;
+    made = now;
+    SDL_Delay(1);
+  }
+  EXPECT_TRUE(c.cache->settled());
+  EXPECT_EQ(takingIn, static_cast<int>(std::size(names)));
+  // Every one is there, drawn without anything made again.
+  for (const char* name : names) EXPECT_TRUE(c.frame({{name, {300, 300}}})[0]) << name;
+  EXPECT_EQ(c.cache->stats().rasterized, made);
+
+  // Waiting for pictures takes in all of them at once, whatever the budget.
+  for (const char* name : names) c.cache->prefetch(name, {400, 400});
+  c.cache->finish();
+  EXPECT_TRUE(c.cache->settled());
+  EXPECT_EQ(c.cache->stats().rasterized, made + std::size(names));
 }

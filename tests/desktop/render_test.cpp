@@ -743,3 +743,42 @@ TEST(ComingScene, TheScenesPicturesAreMadeWhileTheOneBeforeItShows) {
     }
   }
 }
+
+TEST(HiddenPictures, APictureNotShownYetIsMadeAheadAndDrawnWithoutAWaitOnceShown) {
+  struct Case {
+    const char* what;
+    void (*hide)(engine::Object&, bool hidden);
+  };
+  const Case cases[] = {
+      {"an object not active yet", [](engine::Object& o, bool hidden) { o.setActive(!hidden); }},
+      {"a renderer not enabled yet",
+       [](engine::Object& o, bool hidden) { o.get<engine::SpriteRenderer>()->setEnabled(!hidden); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Offscreen w;
+    ASSERT_TRUE(w.ok);
+    w.sprite("shown", "showcase/circle", {-5, 0}, {1, 1}, {1, 0, 0, 1});
+    // Big enough to be made on the workers: shown without being made ahead, its first
+    // frame would wait for it.
+    engine::Object& later = w.sprite("later", "showcase/tile", {2, 0}, {6, 6}, {0, 0, 1, 1});
+    c.hide(later, true);
+    w.draw();
+    const auto& sprites = w.frontend.sprites();
+    // Made a frame at a time while nothing else is: beside the circle shown, the tile.
+    for (int f = 0; f < 2000 && !(sprites.stats().pictures == 2 && sprites.settled()); ++f) {
+      w.frontend.draw();
+      SDL_Delay(1);
+    }
+    ASSERT_EQ(sprites.stats().pictures, 2u);
+    c.hide(later, false);
+    const uint64_t asked = sprites.stats().requested, made = sprites.stats().rasterized;
+    w.frontend.draw();
+    EXPECT_EQ(sprites.stats().requested, asked);
+    EXPECT_EQ(sprites.stats().rasterized, made);
+    EXPECT_FALSE(sprites.missing());
+    EXPECT_EQ(w.frontend.waitedMs(), 0);
+    EXPECT_TRUE(sprites.settled());
+    EXPECT_EQ(readBack(w.frontend.window().renderer()).at(px(2, 0)), kBlue);
+  }
+}

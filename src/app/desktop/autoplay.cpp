@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/frame_times.h"
@@ -188,12 +191,73 @@ struct FrameNote {
   std::string scene, step, pointer;
 };
 
+// Where one frame's time went, small enough to keep for every frame of a visit.
+struct FrameParts {
+  float ms = 0, step = 0, draw = 0, waited = 0, raster = 0, takeIn = 0;
+  bool rebuilt = false;  // kept pictures of sprites made again in it
+  uint16_t scene = 0;    // into Timings::scenes
+
+  // What took most of it.
+  const char* kind() const {
+    const float drawing = draw - waited - raster - takeIn;
+    const std::pair<float, const char*> parts[] = {{step, "engine step"},
+                                                   {waited, "waiting for pictures"},
+                                                   {raster, "making pictures"},
+                                                   {takeIn, "taking in pictures"},
+                                                   {drawing, rebuilt ? "drawing, groups made again" : "drawing"},
+                                                   {ms - step - draw, "present and pump"}};
+    return std::max_element(std::begin(parts), std::end(parts),
+                            [](const auto& a, const auto& b) { return a.first < b.first; })
+        ->second;
+  }
+};
+
 // Frame times of an unpaced run, all of them and those in which the child paints, and
 // the slowest frames with what the game was doing in them.
 struct Timings {
   static constexpr size_t kWorst = 5;
   FrameTimes all, painting;
   std::vector<FrameNote> worst;  // slowest first
+  std::vector<FrameParts> parts;     // every frame's, in order
+  std::vector<std::string> scenes;  // the scenes (or changes) frames were in, as FrameParts name them
+
+  uint16_t sceneIndex(const std::string& scene) {
+    auto at = std::find(scenes.begin(), scenes.end(), scene);
+    if (at != scenes.end()) return static_cast<uint16_t>(at - scenes.begin());
+    if (scenes.size() >= UINT16_MAX) return UINT16_MAX - 1;  // not met: a visit has a handful
+    scenes.push_back(scene);
+    return static_cast<uint16_t>(scenes.size() - 1);
+  }
+  // The slowest hundredth of the frames, counted by scene and by what took most of each.
+  void printSlowestHundredth() const {
+    if (parts.empty()) return;
+    std::vector<FrameParts> slow = parts;
+    const size_t n = std::max<size_t>(1, slow.size() / 100);
+    std::partial_sort(slow.begin(), slow.begin() + static_cast<std::ptrdiff_t>(n), slow.end(),
+                      [](const FrameParts& a, const FrameParts& b) { return a.ms > b.ms; });
+    slow.resize(n);
+    struct Group {
+      std::string scene;
+      const char* kind;
+      size_t count = 0;
+      double ms = 0;
+    };
+    std::vector<Group> groups;
+    for (const FrameParts& f : slow) {
+      const std::string& scene = f.scene < scenes.size() ? scenes[f.scene] : "?";
+      const char* kind = f.kind();
+      auto g = std::find_if(groups.begin(), groups.end(),
+                            [&](const Group& g) { return g.scene == scene && std::string(g.kind) == kind; });
+      if (g == groups.end()) g = groups.insert(groups.end(), Group{scene, kind});
+      ++g->count;
+      g->ms += f.ms;
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.count > b.count; });
+    std::printf("bench: slowest hundredth frames=%zu from_ms=%.3f\n", n, static_cast<double>(slow.back().ms));
+    for (const Group& g : groups)
+      std::printf("bench: slowest hundredth count=%zu mean_ms=%.3f scene=%s kind=\"%s\"\n", g.count,
+                  g.ms / static_cast<double>(g.count), g.scene.c_str(), g.kind);
+  }
 
   bool isWorst(double ms) const { return worst.size() < kWorst || ms > worst.back().ms; }
   void note(FrameNote n) {
@@ -216,6 +280,7 @@ struct Timings {
           static_cast<unsigned long long>(w.requested), w.rebuilds, w.moved, w.frame, w.gameTime,
           w.scene.c_str(), w.step.c_str(), w.pointer.c_str());
     }
+    printSlowestHundredth();
   }
 };
 
@@ -280,16 +345,21 @@ Ending playTimed(app::ScriptPlayer& script, Frontend& frontend, int frames, cons
     if (i == 0) continue;  // the first frame makes the first pictures
     timings.all.ms.push_back(ms);
     if (script.pointerHeld() && visit.painting && visit.painting(engine)) timings.painting.ms.push_back(ms);
+    const std::string now = engine.sceneName();
+    const std::string where = now == scene ? now : scene + " -> " + now;
+    const auto f = [](double v) { return static_cast<float>(v); };
+    timings.parts.push_back({f(ms), f(stepMs), f(drawMs), f(frontend.waitedMs()), f(frontend.sprites().rasterizedMs()),
+                             f(frontend.sprites().takenInMs()),
+                             frontend.scene().stats().maskedRebuilds + frontend.scene().stats().runRebuilds > 0,
+                             timings.sceneIndex(where)});
     if (timings.isWorst(ms)) {
-      const std::string now = engine.sceneName();
       const SpriteCache::Stats after = frontend.sprites().stats();
       timings.note({ms, stepMs, drawMs, frontend.waitedMs(), frontend.sprites().rasterizedMs(),
                     frontend.sprites().takenInMs(), i, engine.now(), after.rasterized - before.rasterized,
                     after.requested - before.requested,
                     frontend.scene().stats().maskedRebuilds + frontend.scene().stats().runRebuilds,
                     frontend.scene().stats().maskedMoved,
-                    now == scene ? now : scene + " -> " + now,
-                    visit.step ? visit.step(engine) : "", pointer.describe(i)});
+                    where, visit.step ? visit.step(engine) : "", pointer.describe(i)});
     }
   }
   timings.print();

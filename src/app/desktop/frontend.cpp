@@ -1,5 +1,6 @@
 #include "app/desktop/frontend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -67,10 +68,10 @@ void Frontend::prewarm(const WindowOptions& options) {
 }
 
 void Frontend::picturesOf(const engine::Object& o, const Projection& world, const Projection& canvas,
-                          std::vector<Picture>& out) {
-  if (o.components().empty() || !o.activeInHierarchy()) return;
+                          std::vector<Picture>& out, bool hidden) {
+  if (o.components().empty() || (!hidden && !o.activeInHierarchy())) return;
   for (auto& c : o.components()) {
-    if (!c->alive() || !c->enabled()) continue;
+    if (!c->alive() || (hidden ? o.activeInHierarchy() && c->enabled() : !c->enabled())) continue;
     const glm::mat4 m = o.transform().worldMatrix();
     if (auto* s = dynamic_cast<engine::SpriteRenderer*>(c.get()))
       out.push_back({s->sprite.name, quadPixelSize(projectQuad(m, s->size, world)), false});
@@ -125,6 +126,28 @@ void Frontend::readComingScene(const std::string& name) {
   ahead_.assign(pictures.begin(), pictures.end());
 }
 
+void Frontend::makeHiddenAhead() {
+  if (hiddenScene_ != engine_.sceneName()) {
+    hiddenScene_ = engine_.sceneName();
+    hidden_.clear();
+    nextHidden_ = 0;
+    const ViewRect& v = window_.view();
+    const glm::vec2 view{v.w, v.h};
+    const Projection world = cameraProjection(engine_.mainCamera(), view), canvas = Projection::canvas(view);
+    std::vector<Picture> pictures;
+    engine_.world().forEach([&](engine::Object& o) { picturesOf(o, world, canvas, pictures, true); });
+    for (const Picture& p : pictures)  // a picture many objects share is made once
+      if (std::none_of(hidden_.begin(), hidden_.end(), [&](const Picture& h) {
+            return h.name == p.name && h.white == p.white && h.pixels == p.pixels;
+          }))
+        hidden_.push_back(p);
+  }
+  // One a frame, in turn: made if there is room, kept while it waits to be shown.
+  if (hidden_.empty()) return;
+  const Picture& p = hidden_[nextHidden_++ % hidden_.size()];
+  sprites_->makeAhead(p.name, p.pixels, p.white);
+}
+
 void Frontend::openAudio() {
   if (audio_) return;
   audio_ = std::make_unique<Audio>(engine_.assets());
@@ -160,6 +183,7 @@ void Frontend::draw() {
     waitedMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     drawOnce();
   }
+  makeHiddenAhead();
 }
 
 void Frontend::drawOnce() {

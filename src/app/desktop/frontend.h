@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,8 +85,11 @@ class Frontend {
     glm::vec2 pixels;
     bool white;
   };
+  // The pictures `o` shows now, or (`hidden`) those it would show once active or enabled.
   static void picturesOf(const engine::Object& o, const Projection& world, const Projection& canvas,
-                         std::vector<Picture>& out);
+                         std::vector<Picture>& out, bool hidden = false);
+  // Pictures the scene may show later are made a few a frame while nothing else is.
+  void makeHiddenAhead();
   // The coming scene's pictures go to the workers a few a frame.
   static constexpr double kAheadMsPerFrame = 2;
   void prefetchComingScene();
@@ -108,6 +112,10 @@ class Frontend {
   std::function<std::string(engine::Engine&)> comingScene_;
   std::string prefetchedScene_;  // what comingScene_ said last
   std::deque<Picture> ahead_;    // of that scene, not yet asked for
+  std::optional<std::string> hiddenScene_;  // the scene hidden_ is of (a scene loaded again
+                                            // under its name has the same pictures)
+  std::vector<Picture> hidden_;  // its objects' not shown yet, gone through in turn
+  size_t nextHidden_ = 0;
 };
 
 }  // namespace salon::desktop

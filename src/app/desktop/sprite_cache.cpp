@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -69,6 +70,18 @@ void SpriteCache::prefetch(const std::string& name, glm::vec2 pixels, bool white
   wanted_.push_back(want.key);
 }
 
+bool SpriteCache::makeAhead(const std::string& name, glm::vec2 pixels, bool white) {
+  if (name.empty() || name.rfind(kEmojiPrefix, 0) == 0 || bytes_ > kBudgetBytes) return false;
+  const Want want = wantWhole(name, pixels, white);
+  if (auto it = entries_.find(want.key); it != entries_.end()) {
+    if (it->second.ahead) it->second.lastUsed = frame_;
+    return true;
+  }
+  if (!pending_.empty() || bytes_ + static_cast<size_t>(want.w) * want.h * 4 > kBudgetBytes) return false;
+  prefetch(name, pixels, white);
+  return pending_.count(want.key) > 0;
+}
+
 SpriteCache::~SpriteCache() {
   worker_.reset();  // stops it before the pictures go
   clear();
@@ -85,6 +98,8 @@ void SpriteCache::clear() {
   }
   pending_.clear();
   prefetched_.clear();
+  arrived_.clear();
+  arrivedBytes_ = 0;
   assemblies_.clear();
   asked_.clear();
   deferred_ = settleNow_ = false;
@@ -301,60 +316,78 @@ void SpriteCache::drop(const std::string& key) {
   assemblies_.erase(key);
 }
 
-void SpriteCache::collect() {
+void SpriteCache::collect(double budgetMs) {
   if (!worker_) return;
-  std::vector<SvgWorker::Done> taken = worker_->take();
-  if (taken.empty()) return;
-  for (SvgWorker::Done& d : taken) {
-    if (!pending_.count(d.key)) continue;  // given up on since
-    const bool prefetched = prefetched_.count(d.key) > 0;
-    // Made for a size that nothing drew last frame: the zoom that asked for it has moved on.
-    if (!prefetched && std::find(wanted_.begin(), wanted_.end(), d.key) == wanted_.end()) {
+  // What waits here counts against the workers' cap: past it they hold back until it is in.
+  if (arrivedBytes_ < kMaxBytesInFlight)
+    for (SvgWorker::Done& d : worker_->take()) {
+      arrivedBytes_ += d.bytes;
+      arrived_.push_back(std::move(d));
+    }
+  if (arrived_.empty()) return;
+  // Sizes drawn last frame with a stand-in or left out go first; pictures made ahead wait.
+  std::stable_partition(arrived_.begin(), arrived_.end(), [&](const SvgWorker::Done& d) {
+    return !prefetched_.count(d.key) && std::find(wanted_.begin(), wanted_.end(), d.key) != wanted_.end();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  // At least one a frame, so that a picture dearer than the budget still comes.
+  do {
+    SvgWorker::Done d = std::move(arrived_.front());
+    arrived_.pop_front();
+    arrivedBytes_ -= std::min(arrivedBytes_, d.bytes);
+    takeIn(d);
+  } while (!arrived_.empty() &&
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() < budgetMs);
+  // The batch is in: what it took on the workers goes back to the system.
+  if (arrived_.empty() && worker_->idle()) worker_->handBackMemory();
+}
+
+void SpriteCache::takeIn(SvgWorker::Done& d) {
+  if (!pending_.count(d.key)) return;  // given up on since
+  const bool prefetched = prefetched_.count(d.key) > 0;
+  // Made for a size that nothing drew last frame: the zoom that asked for it has moved on.
+  if (!prefetched && std::find(wanted_.begin(), wanted_.end(), d.key) == wanted_.end()) {
+    drop(d.key);
+    return;
+  }
+  if (d.bandRows > 0) {
+    auto it = assemblies_.find(d.key);
+    if (it == assemblies_.end() || it->second.ticket != d.ticket) return;  // an older request's band
+    Assembly& a = it->second;
+    if (!addBand(a, d)) {
+      if (d.error.empty()) d.error = d.pixels.empty() ? "cannot draw" : std::string("cannot fill a texture: ") + SDL_GetError();
       drop(d.key);
-      continue;
+      reportOnce(d.name, d.error);
+      return;
     }
-    if (d.bandRows > 0) {
-      auto it = assemblies_.find(d.key);
-      if (it == assemblies_.end() || it->second.ticket != d.ticket) continue;  // an older request's band
-      Assembly& a = it->second;
-      if (!addBand(a, d)) {
-        if (d.error.empty()) d.error = d.pixels.empty() ? "cannot draw" : std::string("cannot fill a texture: ") + SDL_GetError();
-        drop(d.key);
-        reportOnce(d.name, d.error);
-        continue;
-      }
-      if (a.rowsLeft > 0) continue;
-      pending_.erase(d.key);
-      prefetched_.erase(d.key);
-      if (a.texture) {
-        Entry e;
-        e.region = {a.texture.release(), {0, 0, 1, 1}};
-        e.bytes = static_cast<size_t>(a.w) * a.h * 4;
-        e.w = a.w;
-        e.h = a.h;
-        e.part = a.part;
-        e.ahead = prefetched;
-        assemblies_.erase(it);
-        file(d.key, d.family, e);
-      } else {
-        Pixels p = std::move(a.pixels);
-        const glm::vec4 part = a.part;
-        assemblies_.erase(it);
-        store(d.key, d.family, std::move(p), part, prefetched);
-      }
-      continue;
-    }
+    if (a.rowsLeft > 0) return;
     pending_.erase(d.key);
     prefetched_.erase(d.key);
-    if (d.pixels.empty()) {
-      reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
-      continue;
+    if (a.texture) {
+      Entry e;
+      e.region = {a.texture.release(), {0, 0, 1, 1}};
+      e.bytes = static_cast<size_t>(a.w) * a.h * 4;
+      e.w = a.w;
+      e.h = a.h;
+      e.part = a.part;
+      e.ahead = prefetched;
+      assemblies_.erase(it);
+      file(d.key, d.family, e);
+    } else {
+      Pixels p = std::move(a.pixels);
+      const glm::vec4 part = a.part;
+      assemblies_.erase(it);
+      store(d.key, d.family, std::move(p), part, prefetched);
     }
-    store(d.key, d.family, std::move(d.pixels), {0, 0, 1, 1}, prefetched);
+    return;
   }
-  taken.clear();
-  // The batch is in: what it took on the workers goes back to the system.
-  if (worker_->idle()) worker_->handBackMemory();
+  pending_.erase(d.key);
+  prefetched_.erase(d.key);
+  if (d.pixels.empty()) {
+    reportOnce(d.name, d.error.empty() ? "cannot draw" : d.error);
+    return;
+  }
+  store(d.key, d.family, std::move(d.pixels), {0, 0, 1, 1}, prefetched);
 }
 
 void SpriteCache::beginFrame() {
@@ -363,7 +396,7 @@ void SpriteCache::beginFrame() {
   missing_ = false;
   missingKeys_.clear();
   const auto start = std::chrono::steady_clock::now();
-  collect();
+  collect(takeInBudgetMs_);
   takeInMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   // Sizes that nothing drew last frame are not made any more: a zoom passes through
   // many sizes and needs only the one it ends at. Pictures asked for ahead of need are.
@@ -384,8 +417,9 @@ void SpriteCache::beginFrame() {
 void SpriteCache::waitFor(const std::vector<std::string>* keys) {
   if (!worker_) return;
   // The workers hold back while what they made waits here: take it in as it comes.
-  while (!(keys ? worker_->waitFor(*keys) : worker_->waitIdle())) collect();
-  collect();
+  constexpr double kAll = std::numeric_limits<double>::infinity();
+  while (!(keys ? worker_->waitFor(*keys) : worker_->waitIdle())) collect(kAll);
+  collect(kAll);
 }
 
 void SpriteCache::finish() {
@@ -613,7 +647,7 @@ void SpriteCache::endFrame() {
 
 SpriteCache::Stats SpriteCache::stats() const {
   return {rasterized_, entries_.size(), pages_.size(), bytes_, pending_.size(), requested_,
-          worker_ ? worker_->peakBytesInFlight() : 0};
+          worker_ ? worker_->peakBytesInFlight() : 0, arrived_.size()};
 }
 
 }  // namespace salon::desktop

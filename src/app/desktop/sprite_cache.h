@@ -8,6 +8,7 @@
 // view, only the part in view is made, at the size it is drawn.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,6 +38,11 @@ class SpriteCache {
   // Starts making a picture of an SVG sprite at the size it will be drawn; its first
   // drawing then waits for it rather than showing a preview.
   void prefetch(const std::string& name, glm::vec2 pixels, bool white = false);
+  // Makes a picture the scene may show later (an object not active yet) at low priority:
+  // only while nothing else is being made or taken in and the cache is under its budget.
+  // Made already and not drawn since, it is kept (while under budget) as if drawn.
+  // True when it is made or kept.
+  bool makeAhead(const std::string& name, glm::vec2 pixels, bool white = false);
   ~SpriteCache();
   SpriteCache(const SpriteCache&) = delete;
 
@@ -89,6 +95,10 @@ class SpriteCache {
   static constexpr int kMaxWholeSize = 16384;  // of a picture drawn only in part
   // Pixels being made on the workers or made and not yet taken in.
   static constexpr size_t kMaxBytesInFlight = 8u << 20;
+  // A frame takes in the workers' pictures for about this long (at least one picture or
+  // band); the rest waits for the next. Waiting for pictures takes in all.
+  static constexpr double kTakeInMsPerFrame = 4;
+  void setTakeInBudget(double ms) { takeInBudgetMs_ = ms; }
 
   struct Stats {
     uint64_t rasterized = 0;  // pictures made since the start
@@ -98,6 +108,7 @@ class SpriteCache {
     size_t pending = 0;       // being made on the worker
     uint64_t requested = 0;   // sizes put on the workers since the start
     size_t peakInFlight = 0;  // the most pixel bytes in flight on the workers at once
+    size_t arrived = 0;       // made on the workers, waiting to be taken in
   };
   Stats stats() const;
   // This frame's time making pictures on the main thread, and taking in (into textures)
@@ -143,7 +154,9 @@ class SpriteCache {
   // The nearest size of the family already made that holds the part wanted (preferring
   // bigger ones); `part` gets what it holds.
   Region standIn(const Want& want, glm::vec4& part);
-  void collect();
+  // Takes in what the workers made, for about `budgetMs` (see kTakeInMsPerFrame).
+  void collect(double budgetMs);
+  void takeIn(SvgWorker::Done& d);
   // Puts the making of a picture on the workers (in bands when it is big).
   void request(const Want& want, std::shared_ptr<const std::string> doc, bool urgent);
   // A picture made in bands, as its bands come in: into its texture, or (before there
@@ -197,6 +210,9 @@ class SpriteCache {
   bool settleNow_ = false;  // after finish(): the next drawing asks for every size at once
   uint64_t requested_ = 0;
   std::unordered_map<std::string, Assembly> assemblies_;
+  std::deque<SvgWorker::Done> arrived_;  // made on the workers, not yet taken in
+  size_t arrivedBytes_ = 0;
+  double takeInBudgetMs_ = kTakeInMsPerFrame;
   uint64_t tickets_ = 0;
   std::unique_ptr<SvgWorker> worker_;
   std::set<std::string> reported_;

@@ -6,11 +6,26 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace salon::desktop {
 
+unsigned SvgWorker::usableCores() {
+#ifdef __linux__
+  // The cores this process may run on (taskset, a container's share), not the machine's.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 SvgWorker::SvgWorker(unsigned threads, size_t maxBytes) : maxBytes_(maxBytes) {
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 2u, 7u) - 1;
+  if (threads == 0) threads = std::clamp(usableCores(), 3u, 7u) - 1;
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
@@ -103,6 +118,12 @@ size_t SvgWorker::peakBytesInFlight() const {
 }
 
 void SvgWorker::run() {
+#ifdef __linux__
+  // Below the main thread and the driver's threads: on few cores the drawing of a frame
+  // goes first, and the pictures take what is left (all of it while a frame waits).
+  const auto self = static_cast<id_t>(gettid());
+  setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + kNice);
+#endif
   // This thread's own parsed documents, stamped by the job that last drew from each.
   ParsedDocuments documents;
   uint64_t jobs = 0;

@@ -46,13 +46,17 @@ class SvgWorker {
     size_t bytes = 0;  // counted in flight until taken
   };
 
-  // `threads` 0: one fewer than the machine has cores, from 1 to 6. `maxBytes` caps the
+  // `threads` 0: one fewer than the cores the process may use, from 2 to 6. `maxBytes` caps the
   // pixels in flight (being drawn, or made and not yet taken): a job waits while it would
   // go over, unless nothing is in flight. 0: no cap.
   explicit SvgWorker(unsigned threads = 0, size_t maxBytes = 0);
   ~SvgWorker();
   SvgWorker(const SvgWorker&) = delete;
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
+  // The cores this process may run on.
+  static unsigned usableCores();
+  // The threads' nice level above the process's own.
+  static constexpr int kNice = 10;
 
   // Urgent jobs (nothing can be drawn in their place) go ahead of the others.
   void request(Job job, bool urgent = false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/desktop/fingerprint.h"
 #include "app/desktop/particles.h"
 #include "app/desktop/sprite_cache.h"
 #include "app/desktop/window.h"
@@ -28,12 +29,6 @@ glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
 template <class T>
 void put(std::string& sig, const T& v) {
   sig.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
 }
 
 // Layer textures come in steps of this many pixels and stay while they are big enough,

@@ -3,26 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/desktop/usable_cores.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #ifdef __linux__
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 namespace salon::desktop {
-
-unsigned SvgWorker::usableCores() {
-#ifdef __linux__
-  // The cores this process may run on (taskset, a container's share), not the machine's.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 SvgWorker::SvgWorker(unsigned threads, size_t maxBytes) : maxBytes_(maxBytes) {
   if (threads == 0) threads = std::clamp(usableCores(), 3u, 7u) - 1;

@@ -53,8 +53,6 @@ class SvgWorker {
   ~SvgWorker();
   SvgWorker(const SvgWorker&) = delete;
   unsigned threads() const { return static_cast<unsigned>(threads_.size()); }
-  // The cores this process may run on.
-  static unsigned usableCores();
   // The threads' nice level above the process's own.
   static constexpr int kNice = 10;
 

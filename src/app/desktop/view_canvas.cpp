@@ -4,21 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/desktop/fingerprint.h"
 #include "app/desktop/window.h"
 
 namespace salon::desktop {
 
 namespace {
-
-uint64_t fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-template <class T>
-uint64_t fnvOf(const T& v, uint64_t h) {
-  return fnv(&v, sizeof v, h);
-}
 
 bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 int64_t area(const SDL_Rect& r) { return empty(r) ? 0 : static_cast<int64_t>(r.w) * r.h; }
@@ -90,6 +81,7 @@ ViewCanvas::Draw& ViewCanvas::add(Draw::Kind kind, SDL_Texture* texture) {
 }
 
 void ViewCanvas::addPiece(const Draw& d, uint64_t version, uint64_t shows, const SDL_Rect& bounds) {
+  if (!keep_) return;  // nothing to compare with: every frame goes whole
   uint64_t h = fnvOf(d.kind, shows);
   h = fnvOf(d.texture, h);
   h = fnvOf(version, h);
@@ -131,6 +123,7 @@ void ViewCanvas::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vert
   d.indices = static_cast<size_t>(indexCount);
   vertices_.insert(vertices_.end(), vertices, vertices + count);
   indices_.insert(indices_.end(), indices, indices + indexCount);
+  if (!keep_) return;  // its pieces and box only tell what changed
   // A piece a triangle; its box a pixel bigger on each side, so that whatever the
   // rasterizer rounds is inside.
   auto box = [](float x0, float y0, float x1, float y1) {
@@ -166,14 +159,11 @@ void ViewCanvas::setClip(const SDL_Rect* clip) {
   clip_ = clip ? *clip : SDL_Rect{};
 }
 
-bool ViewCanvas::changedBoxes(const ViewRect& view, std::vector<SDL_Rect>& boxes) const {
+bool ViewCanvas::changedBoxes(const ViewRect& view, const std::vector<uint64_t>& keys,
+                              std::vector<SDL_Rect>& boxes) const {
   const SDL_Rect all{0, 0, view.w, view.h};
   // What this frame shows that the last did not, and what the last showed that this one
   // does not.
-  std::vector<uint64_t> keys;
-  keys.reserve(pieces_.size());
-  for (const Piece& p : pieces_) keys.push_back(p.key);
-  std::sort(keys.begin(), keys.end());
   for (const Piece& p : pieces_)
     if (!std::binary_search(lastKeys_.begin(), lastKeys_.end(), p.key)) boxes.push_back(meet(p.bounds, all));
   for (const Piece& p : last_)
@@ -244,7 +234,11 @@ void ViewCanvas::show(const ViewRect& view) {
   stats_ = {};
   std::vector<SDL_Rect> boxes;
   const bool sameView = view.w == lastW_ && view.h == lastH_;
-  bool partial = keep_ && !failed_ && sameView && changedBoxes(view, boxes);
+  std::vector<uint64_t> keys;
+  keys.reserve(pieces_.size());
+  for (const Piece& p : pieces_) keys.push_back(p.key);
+  std::sort(keys.begin(), keys.end());
+  bool partial = keep_ && !failed_ && sameView && changedBoxes(view, keys, boxes);
   // The canvas is made, or brought up to date, on a frame that changes little: one that
   // changes much goes to the window at no extra cost.
   if (partial && !(canvasFresh_ && canvasW_ == view.w && canvasH_ == view.h)) boxes = {SDL_Rect{0, 0, view.w, view.h}};
@@ -282,9 +276,7 @@ void ViewCanvas::show(const ViewRect& view) {
   last_ = std::move(pieces_);
   pieces_.clear();
   draws_.clear();
-  lastKeys_.clear();
-  for (const Piece& p : last_) lastKeys_.push_back(p.key);
-  std::sort(lastKeys_.begin(), lastKeys_.end());
+  lastKeys_ = std::move(keys);
   vertices_.clear();
   indices_.clear();
   clipped_ = false;

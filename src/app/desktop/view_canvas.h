@@ -27,6 +27,7 @@ class ViewCanvas {
   void setKeep(bool keep) {
     keep_ = keep;
     canvasFresh_ = false;
+    lastW_ = lastH_ = 0;  // this frame's pieces may be missing: the next goes whole
   }
   ~ViewCanvas();
   ViewCanvas(const ViewCanvas&) = delete;
@@ -80,8 +81,9 @@ class ViewCanvas {
   Draw& add(Draw::Kind kind, SDL_Texture* texture);
   // A piece of the last draw: its pixels and a hash of what it shows; `version` as above.
   void addPiece(const Draw& d, uint64_t version, uint64_t shows, const SDL_Rect& bounds);
-  // The boxes of the view to draw again; false when all of it is (or nothing can be kept).
-  bool changedBoxes(const ViewRect& view, std::vector<SDL_Rect>& boxes) const;
+  // The boxes of the view to draw again, from this frame's piece keys (sorted); false
+  // when all of it is.
+  bool changedBoxes(const ViewRect& view, const std::vector<uint64_t>& keys, std::vector<SDL_Rect>& boxes) const;
   bool ensureCanvas(int w, int h);
   void send(const Draw& d, const SDL_Rect* within, bool wholeTarget);
   void dropCanvas();

@@ -4,9 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
-#include <sched.h>
-
 #include "app/desktop/sanitizer.h"
+#include "app/desktop/usable_cores.h"
 #include "platform/engine.h"
 
 namespace salon::desktop {
@@ -156,8 +155,7 @@ bool Window::fewPixelThreads() const {
   constexpr int kFew = 4;
   if (!softwareGl_) return false;
   if (const char* n = std::getenv("LP_NUM_THREADS"); n && *n) return std::atoi(n) <= kFew;
-  cpu_set_t cpus;
-  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) <= kFew;
+  return usableCores() <= kFew;
 }
 
 std::string Window::videoDriver() const {

@@ -505,10 +505,10 @@ struct Hand {
 };
 
 template <class Game>
-Hand paintedHand(Game& g) {
+Hand paintedHand(Game& g, std::initializer_list<float> nailsAt = {-3.f, 2.5f}) {
   Hand h;
   h.root = &g.engine.create("hand");
-  for (float x : {-3.f, 2.5f}) {
+  for (float x : nailsAt) {
     engine::Object& nail = g.engine.create("nail", h.root);
     nail.transform().setLocalPosition({x, 0.5f, 0});
     auto& mask = nail.template add<engine::SpriteMask>();
@@ -592,6 +592,66 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
     savePng(moved, workDir() + "/zoom-moved.png");
     savePng(settledShot, workDir() + "/zoom-settled.png");
     savePng(reference, workDir() + "/zoom-reference.png");
+  }
+}
+
+// A nail cut at the view's left edge (its dot half off the view) beside a whole one.
+// Zoomed in, all that shows of the cut nail was in the view its picture was made in, and
+// its dot leaves the view: shown moved like the whole one. Zoomed out, the dot comes into
+// the view: the cut nail is made again in that frame, and whole from then on it moves as one.
+TEST_F(WindowOnXvfb, MaskedGroupsCutAtTheViewsEdgeShowTheirPicturesMovedOnlyWhileAllThatShowsWasInView) {
+  struct Counts {
+    int moved, rebuilt;  // of the two nails
+  };
+  struct Zoom {
+    const char* name;
+    int step;  // zoomTo's, each frame
+    Counts first, later;  // in the zoom's first frame and in those after
+  };
+  const Zoom zooms[] = {{"in", 1, {2, 0}, {2, 0}}, {"out", -1, {1, 1}, {2, 0}}};
+  constexpr int kZoomFrames = 6;
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(std::string("zoom ") + z.name);
+    Game g(server_->display());
+    ASSERT_TRUE(g.ok) << g.error;
+    Hand hand = paintedHand(g, {-7.f, 1.5f});
+    g.drawWhole();
+    g.drawWhole();
+    const auto& stats = g.frontend.scene().stats();
+    Shot zoomed;
+    for (int f = 1; f <= kZoomFrames; ++f) {
+      zoomTo(hand, z.step * f);
+      g.frontend.draw();
+      const Counts& want = f == 1 ? z.first : z.later;
+      EXPECT_EQ(stats.maskedMoved, want.moved) << "zoom frame " << f;
+      EXPECT_EQ(stats.maskedRebuilds, want.rebuilt) << "zoom frame " << f;
+    }
+    SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+    zoomed = readBack(g.frontend.window().renderer());
+    const glm::vec3 cutDot = hand.dots[0]->transform().worldMatrix()[3];
+    if (z.step > 0) EXPECT_LT(px(cutDot.x, cutDot.y).x, -0.3f * 1200 / 15) << "the cut nail's dot is off the view";
+    const Shot settledShot = g.drawWhole();
+
+    Game fresh(server_->display());
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    Hand same = paintedHand(fresh, {-7.f, 1.5f});
+    zoomTo(same, z.step * kZoomFrames);
+    const Shot reference = fresh.drawWhole();
+    ASSERT_EQ(glm::ivec2(reference.w, reference.h), glm::ivec2(zoomed.w, zoomed.h));
+    EXPECT_EQ(settledShot.differing(reference, 1), 0) << "once at rest, as if it had never moved";
+    const int edges = zoomed.differing(reference, 40);
+    EXPECT_LT(edges, reference.w * reference.h / 200) << edges << " pixels";
+    // The cut nail's bar at the view's edge, and the half of its dot that was off the
+    // view (in view after the zoom out): there, not cut short.
+    const glm::vec3 bar = hand.root->children()[0]->children()[0]->transform().worldMatrix()[3];
+    std::vector<glm::vec2> spots = {{1, px(bar.x, bar.y).y}};
+    if (z.step < 0) spots.push_back(px(cutDot.x - 0.1f, cutDot.y));
+    for (glm::vec2 at : spots)
+      EXPECT_LE(zoomed.at(at).distance(reference.at(at)), 3) << "at " << at.x << ", " << at.y;
+    if (HasFailure()) {
+      savePng(zoomed, workDir() + "/cut-zoom-" + z.name + ".png");
+      savePng(reference, workDir() + "/cut-zoom-" + z.name + "-reference.png");
+    }
   }
 }
 

@@ -94,6 +94,7 @@ class SceneDrawer {
     // name, tints, the mask), and where: every sprite's corners, the mask's last, and R.
     uint64_t content = 0;
     std::vector<glm::vec2> corners;
+    std::vector<const engine::SpriteRenderer*> placed;  // whose corners those are, in order
     SDL_Rect region{};
     bool whole = false;  // nothing of the group was off the view
   };
@@ -121,8 +122,10 @@ class SceneDrawer {
              const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
   // A group that moved and scaled as one since its picture was made (a zoom): that
-  // picture, moved and scaled the same way. False when it moved otherwise or changed.
-  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask);
+  // picture, moved and scaled the same way. False when it moved otherwise or changed, or
+  // when what shows of it now (within R) was partly off the view the picture was made in.
+  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R,
+                 const ViewRect& view);
   // Whether all of the group lies in the view (its picture is not cut at the edge).
   bool wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const;
   // Draws a changing group inside a mask straight over the kept picture of the view;

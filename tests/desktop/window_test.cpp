@@ -552,7 +552,8 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
     g.drawWhole();
     EXPECT_EQ(stats.maskedGroups, 2);
     EXPECT_EQ(stats.maskedRebuilds, 0) << "at rest, each nail is its kept picture";
-    // The zoom: no picture made again while both nails move as one.
+    // The zoom: no picture made again while both nails move as one. Halfway it stops
+    // for a frame, long enough for one nail's picture at rest to be made, not drawn.
     Shot zoomed;
     for (int f = 1; f <= kZoomFrames; ++f) {
       zoomTo(hand, f);
@@ -560,16 +561,32 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
       EXPECT_EQ(stats.maskedMoved, 2) << "zoom frame " << f;
       EXPECT_EQ(stats.maskedRebuilds, 0) << "zoom frame " << f;
       EXPECT_FALSE(g.frontend.scene().settled());
+      if (f == kZoomFrames / 2) {
+        frame();
+        EXPECT_EQ(stats.maskedMoved, 2) << "the pause";
+        EXPECT_EQ(stats.maskedRebuilds, 1) << "the pause";
+      }
     }
-    // At rest: one nail's picture made again a frame, the other shown moved till then.
+    // At rest: one nail's picture made again a frame and first drawn from in the next,
+    // each shown moved till then.
+    frame();
+    EXPECT_EQ(stats.maskedRebuilds, 1);
+    EXPECT_EQ(stats.maskedMoved, 2);
     frame();
     EXPECT_EQ(stats.maskedRebuilds, 1);
     EXPECT_EQ(stats.maskedMoved, 1);
-    frame();
-    EXPECT_EQ(stats.maskedRebuilds, 1);
+    Shot rested = frame();
+    EXPECT_EQ(stats.maskedRebuilds, 0);
     EXPECT_EQ(stats.maskedMoved, 0);
     EXPECT_TRUE(g.frontend.scene().settled());
-    return std::pair{zoomed, g.drawWhole()};  // every picture at its size
+    // Frames as the game draws them until the sprites' pictures at the new size are in
+    // too (each change of picture is a move to rest again): no settling.
+    for (int f = 0; f < 300 && !(g.frontend.sprites().settled() && g.frontend.scene().settled()); ++f) {
+      SDL_Delay(2);
+      rested = frame();
+    }
+    EXPECT_TRUE(g.frontend.sprites().settled() && g.frontend.scene().settled());
+    return std::pair{zoomed, rested};
   }();
   if (HasFatalFailure()) return;
 

@@ -149,6 +149,7 @@ SceneDrawer::~SceneDrawer() {
   freeTargets();
   for (auto& [key, l] : masked_) freeLayer(l);
   for (auto& [key, l] : covers_) freeLayer(l);
+  for (auto& [key, l] : rested_) freeLayer(l);
   for (auto& [key, l] : runs_) freeLayer(l);
 }
 
@@ -222,6 +223,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
     forget(runs_);
     forget(masked_);
     forget(covers_);
+    forget(rested_);
     if (frame_ - targetsUsed_ > kForgetFrames) freeTargets();
   }
 }
@@ -592,6 +594,20 @@ const SceneDrawer::Layer* SceneDrawer::coverFor(const GroupKey& key, const MaskS
   return &cover;
 }
 
+bool SceneDrawer::make(Layer& layer, const std::string& sig, uint64_t content, const std::vector<Placed>& placed,
+                       const MaskShape& shape, const SDL_Rect& R, const ViewRect& view) {
+  if (!build(layer, R, placed, &shape, view)) return false;
+  layer.candidate = sig;
+  layer.signature = sig;
+  layer.content = content;
+  layer.corners = cornersOf(shape.quad, placed);
+  layer.placed.clear();
+  for (const Placed& p : placed) layer.placed.push_back(p.sprite);
+  layer.region = R;
+  layer.whole = wholeInView(placed, shape, view);
+  return true;
+}
+
 // A masked group's picture is kept while nothing in it moves or changes: switching
 // render targets is what costs, so a still group costs two copies a frame.
 void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask,
@@ -629,26 +645,31 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
     const bool atRest = settleAll_ || layer.candidate == sig;
     if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
     const uint64_t content = contentOf(group, mask, inside);
-    const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
-    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape, R, view)) {
+    if (auto made = rested_.find(key); made != rested_.end() && made->second.add && made->second.signature == sig) {
+      // Its picture at rest, made in an earlier frame.
+      std::swap(layer, made->second);
+      made->second.signature.clear();
+      layer.lastUsed = frame_;
+    } else if (!settleAll_ && layer.add && layer.content == content && drawMoved(layer, placed, shape, R, view)) {
       layer.candidate = std::move(sig);
       layer.askedFor = 0;
+      // Come to rest, one group a frame gets its picture made where it is, first drawn
+      // from in a later frame: drawing from a picture made in the same frame waits for it.
+      if (atRest && restBuilds_ == 0) {
+        ++restBuilds_;
+        Layer& next = rested_[key];
+        next.lastUsed = frame_;
+        if (make(next, layer.candidate, content, placed, shape, R, view)) ++stats_.maskedRebuilds;
+      }
       return;
+    } else {
+      if (atRest) ++restBuilds_;
+      if (!make(layer, sig, content, placed, shape, R, view)) {
+        for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
+        return;
+      }
+      ++stats_.maskedRebuilds;
     }
-    if (atRest) ++restBuilds_;
-    if (!build(layer, R, placed, &shape, view)) {
-      for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
-      return;
-    }
-    layer.candidate = sig;
-    layer.signature = std::move(sig);
-    layer.content = content;
-    layer.corners = cornersOf(shape.quad, placed);
-    layer.placed.clear();
-    for (const Placed& p : placed) layer.placed.push_back(p.sprite);
-    layer.region = R;
-    layer.whole = wholeInView(placed, shape, view);
-    ++stats_.maskedRebuilds;
   }
   composite(layer, R);
   ++stats_.maskedGroups;

@@ -116,6 +116,9 @@ class SceneDrawer {
   void drawRun(std::vector<Placed>& run, const ViewRect& view);
   void drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask, bool inside,
                   const Projection& proj, const ViewRect& view);
+  // Makes a masked group's picture (as build) and notes what it shows and where.
+  bool make(Layer& layer, const std::string& sig, uint64_t content, const std::vector<Placed>& placed,
+            const MaskShape& shape, const SDL_Rect& R, const ViewRect& view);
   // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given), over
   // the colour `under` if given.
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
@@ -156,6 +159,7 @@ class SceneDrawer {
   uint64_t targetsUsed_ = 0;  // the frame they were last drawn into
   std::map<GroupKey, Layer> masked_;
   std::map<GroupKey, Layer> covers_;  // of the masked groups drawn over the kept view
+  std::map<GroupKey, Layer> rested_;  // masked groups' pictures made at rest, not drawn from yet
   std::unordered_map<const void*, Layer> runs_;  // by the run's first sprite
   std::unordered_map<const void*, History> history_;
   uint64_t frame_ = 0;

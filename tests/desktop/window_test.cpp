@@ -673,23 +673,26 @@ TEST_F(WindowOnXvfb, MaskedGroupsCutAtTheViewsEdgeShowTheirPicturesMovedOnlyWhil
 }
 
 TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
+  auto at = [](const engine::Object* o) { return glm::vec2(o->transform().worldMatrix()[3]); };
   struct Change {
     const char* name;
     std::function<void(Hand&)> apply;
-    int moved, rebuilt;  // of the two nails, in the frame of the change
+    int moved, rebuilt;                    // of the two nails, in the frame of the change
+    std::function<glm::vec2(Hand&)> spot;  // where the change shows, in the world
   };
   const Change changes[] = {
       {"one nail's mask grows alone", [](Hand& h) { h.root->children()[0]->get<engine::SpriteMask>()->size = {3.4f, 3}; },
-       0, 1},
+       0, 1, [](Hand&) { return glm::vec2{-1.4f, 0.5f}; }},  // its bar, only inside the grown mask
       {"one nail's dot moves in its mask", [](Hand& h) { h.dots[0]->transform().setLocalPosition({-0.3f, 0.6f, 0}); },
-       0, 1},
-      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2},
+       0, 1, [&](Hand& h) { return at(h.dots[0]); }},
+      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2,
+       [&](Hand& h) { return at(h.dots[0]); }},
       {"the hand zooms and one dot turns blue",
        [](Hand& h) {
          zoomTo(h, 1);
          h.dots[1]->template get<engine::SpriteRenderer>()->color = {0, 0, 1, 1};
        },
-       1, 1},
+       1, 1, [&](Hand& h) { return at(h.dots[1]); }},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
@@ -703,6 +706,17 @@ TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
     const auto& stats = g.frontend.scene().stats();
     EXPECT_EQ(stats.maskedMoved, c.moved);
     EXPECT_EQ(stats.maskedRebuilds, c.rebuilt);
+    SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+    const Shot shown = readBack(g.frontend.window().renderer());
+    // The change shows in that very frame, as a drawer that never saw the hand before draws it.
+    Game fresh(server_->display());
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    Hand same = paintedHand(fresh);
+    c.apply(same);
+    const Shot reference = fresh.drawWhole();
+    const glm::vec2 spot = px(c.spot(same).x, c.spot(same).y);
+    EXPECT_LE(shown.at(spot).distance(reference.at(spot)), 3) << "at " << spot.x << ", " << spot.y;
+    EXPECT_NE(reference.at(spot), kGreen) << "the spot shows the change, not the background";
   }
 }
 

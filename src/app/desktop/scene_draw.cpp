@@ -124,13 +124,14 @@ bool mapBetween(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>
   return true;
 }
 
-// Whether all of R, taken back by `map`, lay in the view.
-bool shownBefore(const Affine& map, const SDL_Rect& R, const ViewRect& view) {
+// Whether all of R, taken back by `map`, lay in a view of `size` (the one a picture was
+// made in).
+bool shownBefore(const Affine& map, const SDL_Rect& R, glm::ivec2 size) {
   const glm::mat2 back = glm::inverse(map.m);
   const float x0 = static_cast<float>(R.x), y0 = static_cast<float>(R.y), x1 = x0 + R.w, y1 = y0 + R.h;
   for (glm::vec2 corner : {glm::vec2{x0, y0}, glm::vec2{x1, y0}, glm::vec2{x1, y1}, glm::vec2{x0, y1}}) {
     const glm::vec2 was = back * (corner - map.shift);
-    if (!(was.x >= 0 && was.y >= 0 && was.x <= view.w && was.y <= view.h)) return false;
+    if (!(was.x >= 0 && was.y >= 0 && was.x <= size.x && was.y <= size.y)) return false;
   }
   return true;
 }
@@ -499,7 +500,7 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
 }
 
 bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask,
-                            const SDL_Rect& R, const ViewRect& view) {
+                            const SDL_Rect& R) {
   // Only the one-picture layers blend right when scaled: a smoothed `keep` and `add`
   // no longer add up.
   if (!layer.premultiplied || layer.opaque) return false;
@@ -508,7 +509,7 @@ bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprit
   if (!pairCorners(layer.placed, layer.corners, sprites, mask.quad, from, to) || !mapBetween(from, to, map)) return false;
   // A picture cut at the view's edge has nothing of the group beyond it: it does while
   // all that shows of the group now was in the view then (a zoom in).
-  if (!layer.whole && !shownBefore(map, R, view)) return false;
+  if (!layer.whole && !shownBefore(map, R, layer.madeIn)) return false;
   // The picture's rectangle where the group is now.
   const SDL_Rect& was = layer.region;
   const glm::vec2 corner[4] = {map({was.x, was.y}), map({was.x + was.w, was.y}), map({was.x + was.w, was.y + was.h}),
@@ -605,6 +606,7 @@ bool SceneDrawer::make(Layer& layer, const std::string& sig, uint64_t content, c
   for (const Placed& p : placed) layer.placed.push_back(p.sprite);
   layer.region = R;
   layer.whole = wholeInView(placed, shape, view);
+  layer.madeIn = {view.w, view.h};
   return true;
 }
 
@@ -650,7 +652,7 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
       std::swap(layer, made->second);
       made->second.signature.clear();
       layer.lastUsed = frame_;
-    } else if (!settleAll_ && layer.add && layer.content == content && drawMoved(layer, placed, shape, R, view)) {
+    } else if (!settleAll_ && layer.add && layer.content == content && drawMoved(layer, placed, shape, R)) {
       layer.candidate = std::move(sig);
       layer.askedFor = 0;
       // Come to rest, one group a frame gets its picture made where it is, first drawn

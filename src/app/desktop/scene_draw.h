@@ -97,6 +97,7 @@ class SceneDrawer {
     std::vector<const engine::SpriteRenderer*> placed;  // whose corners those are, in order
     SDL_Rect region{};
     bool whole = false;  // nothing of the group was off the view
+    glm::ivec2 madeIn{0};  // the view's size then
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -127,8 +128,7 @@ class SceneDrawer {
   // A group that moved and scaled as one since its picture was made (a zoom): that
   // picture, moved and scaled the same way. False when it moved otherwise or changed, or
   // when what shows of it now (within R) was partly off the view the picture was made in.
-  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R,
-                 const ViewRect& view);
+  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R);
   // Whether all of the group lies in the view (its picture is not cut at the edge).
   bool wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const;
   // Draws a changing group inside a mask straight over the kept picture of the view;

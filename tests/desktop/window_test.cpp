@@ -505,10 +505,10 @@ struct Hand {
 };
 
 template <class Game>
-Hand paintedHand(Game& g) {
+Hand paintedHand(Game& g, std::initializer_list<float> nailsAt = {-3.f, 2.5f}) {
   Hand h;
   h.root = &g.engine.create("hand");
-  for (float x : {-3.f, 2.5f}) {
+  for (float x : nailsAt) {
     engine::Object& nail = g.engine.create("nail", h.root);
     nail.transform().setLocalPosition({x, 0.5f, 0});
     auto& mask = nail.template add<engine::SpriteMask>();
@@ -552,7 +552,8 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
     g.drawWhole();
     EXPECT_EQ(stats.maskedGroups, 2);
     EXPECT_EQ(stats.maskedRebuilds, 0) << "at rest, each nail is its kept picture";
-    // The zoom: no picture made again while both nails move as one.
+    // The zoom: no picture made again while both nails move as one. Halfway it stops
+    // for a frame, long enough for one nail's picture at rest to be made, not drawn.
     Shot zoomed;
     for (int f = 1; f <= kZoomFrames; ++f) {
       zoomTo(hand, f);
@@ -560,16 +561,32 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
       EXPECT_EQ(stats.maskedMoved, 2) << "zoom frame " << f;
       EXPECT_EQ(stats.maskedRebuilds, 0) << "zoom frame " << f;
       EXPECT_FALSE(g.frontend.scene().settled());
+      if (f == kZoomFrames / 2) {
+        frame();
+        EXPECT_EQ(stats.maskedMoved, 2) << "the pause";
+        EXPECT_EQ(stats.maskedRebuilds, 1) << "the pause";
+      }
     }
-    // At rest: one nail's picture made again a frame, the other shown moved till then.
+    // At rest: one nail's picture made again a frame and first drawn from in the next,
+    // each shown moved till then.
+    frame();
+    EXPECT_EQ(stats.maskedRebuilds, 1);
+    EXPECT_EQ(stats.maskedMoved, 2);
     frame();
     EXPECT_EQ(stats.maskedRebuilds, 1);
     EXPECT_EQ(stats.maskedMoved, 1);
-    frame();
-    EXPECT_EQ(stats.maskedRebuilds, 1);
+    Shot rested = frame();
+    EXPECT_EQ(stats.maskedRebuilds, 0);
     EXPECT_EQ(stats.maskedMoved, 0);
     EXPECT_TRUE(g.frontend.scene().settled());
-    return std::pair{zoomed, g.drawWhole()};  // every picture at its size
+    // Frames as the game draws them until the sprites' pictures at the new size are in
+    // too (each change of picture is a move to rest again): no settling.
+    for (int f = 0; f < 300 && !(g.frontend.sprites().settled() && g.frontend.scene().settled()); ++f) {
+      SDL_Delay(2);
+      rested = frame();
+    }
+    EXPECT_TRUE(g.frontend.sprites().settled() && g.frontend.scene().settled());
+    return std::pair{zoomed, rested};
   }();
   if (HasFatalFailure()) return;
 
@@ -595,24 +612,87 @@ TEST_F(WindowOnXvfb, MaskedGroupsZoomedAsOneShowTheirPicturesScaledAndAreMadeAga
   }
 }
 
+// A nail cut at the view's left edge (its dot half off the view) beside a whole one.
+// Zoomed in, all that shows of the cut nail was in the view its picture was made in, and
+// its dot leaves the view: shown moved like the whole one. Zoomed out, the dot comes into
+// the view: the cut nail is made again in that frame, and whole from then on it moves as one.
+TEST_F(WindowOnXvfb, MaskedGroupsCutAtTheViewsEdgeShowTheirPicturesMovedOnlyWhileAllThatShowsWasInView) {
+  struct Counts {
+    int moved, rebuilt;  // of the two nails
+  };
+  struct Zoom {
+    const char* name;
+    int step;  // zoomTo's, each frame
+    Counts first, later;  // in the zoom's first frame and in those after
+  };
+  const Zoom zooms[] = {{"in", 1, {2, 0}, {2, 0}}, {"out", -1, {1, 1}, {2, 0}}};
+  constexpr int kZoomFrames = 6;
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(std::string("zoom ") + z.name);
+    Game g(server_->display());
+    ASSERT_TRUE(g.ok) << g.error;
+    Hand hand = paintedHand(g, {-7.f, 1.5f});
+    g.drawWhole();
+    g.drawWhole();
+    const auto& stats = g.frontend.scene().stats();
+    Shot zoomed;
+    for (int f = 1; f <= kZoomFrames; ++f) {
+      zoomTo(hand, z.step * f);
+      g.frontend.draw();
+      const Counts& want = f == 1 ? z.first : z.later;
+      EXPECT_EQ(stats.maskedMoved, want.moved) << "zoom frame " << f;
+      EXPECT_EQ(stats.maskedRebuilds, want.rebuilt) << "zoom frame " << f;
+    }
+    SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+    zoomed = readBack(g.frontend.window().renderer());
+    const glm::vec3 cutDot = hand.dots[0]->transform().worldMatrix()[3];
+    if (z.step > 0) EXPECT_LT(px(cutDot.x, cutDot.y).x, -0.3f * 1200 / 15) << "the cut nail's dot is off the view";
+    const Shot settledShot = g.drawWhole();
+
+    Game fresh(server_->display());
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    Hand same = paintedHand(fresh, {-7.f, 1.5f});
+    zoomTo(same, z.step * kZoomFrames);
+    const Shot reference = fresh.drawWhole();
+    ASSERT_EQ(glm::ivec2(reference.w, reference.h), glm::ivec2(zoomed.w, zoomed.h));
+    EXPECT_EQ(settledShot.differing(reference, 1), 0) << "once at rest, as if it had never moved";
+    const int edges = zoomed.differing(reference, 40);
+    EXPECT_LT(edges, reference.w * reference.h / 200) << edges << " pixels";
+    // The cut nail's bar at the view's edge, and the half of its dot that was off the
+    // view (in view after the zoom out): there, not cut short.
+    const glm::vec3 bar = hand.root->children()[0]->children()[0]->transform().worldMatrix()[3];
+    std::vector<glm::vec2> spots = {{1, px(bar.x, bar.y).y}};
+    if (z.step < 0) spots.push_back(px(cutDot.x - 0.1f, cutDot.y));
+    for (glm::vec2 at : spots)
+      EXPECT_LE(zoomed.at(at).distance(reference.at(at)), 3) << "at " << at.x << ", " << at.y;
+    if (HasFailure()) {
+      savePng(zoomed, workDir() + "/cut-zoom-" + z.name + ".png");
+      savePng(reference, workDir() + "/cut-zoom-" + z.name + "-reference.png");
+    }
+  }
+}
+
 TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
+  auto at = [](const engine::Object* o) { return glm::vec2(o->transform().worldMatrix()[3]); };
   struct Change {
     const char* name;
     std::function<void(Hand&)> apply;
-    int moved, rebuilt;  // of the two nails, in the frame of the change
+    int moved, rebuilt;                    // of the two nails, in the frame of the change
+    std::function<glm::vec2(Hand&)> spot;  // where the change shows, in the world
   };
   const Change changes[] = {
       {"one nail's mask grows alone", [](Hand& h) { h.root->children()[0]->get<engine::SpriteMask>()->size = {3.4f, 3}; },
-       0, 1},
+       0, 1, [](Hand&) { return glm::vec2{-1.4f, 0.5f}; }},  // its bar, only inside the grown mask
       {"one nail's dot moves in its mask", [](Hand& h) { h.dots[0]->transform().setLocalPosition({-0.3f, 0.6f, 0}); },
-       0, 1},
-      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2},
+       0, 1, [&](Hand& h) { return at(h.dots[0]); }},
+      {"the hand is mirrored", [](Hand& h) { h.root->transform().setLocalScale({-1, 1, 1}); }, 0, 2,
+       [&](Hand& h) { return at(h.dots[0]); }},
       {"the hand zooms and one dot turns blue",
        [](Hand& h) {
          zoomTo(h, 1);
          h.dots[1]->template get<engine::SpriteRenderer>()->color = {0, 0, 1, 1};
        },
-       1, 1},
+       1, 1, [&](Hand& h) { return at(h.dots[1]); }},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
@@ -626,6 +706,17 @@ TEST_F(WindowOnXvfb, MaskedGroupsThatDoNotMoveAsOneHaveTheirPicturesMadeAgain) {
     const auto& stats = g.frontend.scene().stats();
     EXPECT_EQ(stats.maskedMoved, c.moved);
     EXPECT_EQ(stats.maskedRebuilds, c.rebuilt);
+    SDL_RenderSetViewport(g.frontend.window().renderer(), nullptr);
+    const Shot shown = readBack(g.frontend.window().renderer());
+    // The change shows in that very frame, as a drawer that never saw the hand before draws it.
+    Game fresh(server_->display());
+    ASSERT_TRUE(fresh.ok) << fresh.error;
+    Hand same = paintedHand(fresh);
+    c.apply(same);
+    const Shot reference = fresh.drawWhole();
+    const glm::vec2 spot = px(c.spot(same).x, c.spot(same).y);
+    EXPECT_LE(shown.at(spot).distance(reference.at(spot)), 3) << "at " << spot.x << ", " << spot.y;
+    EXPECT_NE(reference.at(spot), kGreen) << "the spot shows the change, not the background";
   }
 }
 

@@ -63,6 +63,30 @@ std::vector<glm::vec2> cornersOf(std::span<const glm::vec2> maskQuad, const auto
   return corners;
 }
 
+// The corners of a picture's sprites (`was`, with `wasCorners` as cornersOf gave them)
+// that are still placed, beside where they are now, the mask's last. A group's sprites
+// wholly off the view are not placed: those in the picture and not placed now are left
+// out; false when one placed now was not in the picture.
+bool pairCorners(const std::vector<const engine::SpriteRenderer*>& was, const std::vector<glm::vec2>& wasCorners,
+                 const auto& now, std::span<const glm::vec2> maskQuad, std::vector<glm::vec2>& from,
+                 std::vector<glm::vec2>& to) {
+  if (wasCorners.size() != 4 * was.size() + maskQuad.size()) return false;
+  from.clear();
+  to.clear();
+  size_t i = 0;  // both in draw order
+  for (const auto& p : now) {
+    while (i < was.size() && was[i] != p.sprite) ++i;
+    if (i == was.size()) return false;
+    from.insert(from.end(), wasCorners.begin() + static_cast<std::ptrdiff_t>(4 * i),
+                wasCorners.begin() + static_cast<std::ptrdiff_t>(4 * i + 4));
+    to.insert(to.end(), p.quad.begin(), p.quad.end());
+    ++i;
+  }
+  from.insert(from.end(), wasCorners.end() - static_cast<std::ptrdiff_t>(maskQuad.size()), wasCorners.end());
+  to.insert(to.end(), maskQuad.begin(), maskQuad.end());
+  return true;
+}
+
 // The view's map from where a group was to where it is: to = m * from + shift.
 struct Affine {
   glm::mat2 m{1};
@@ -100,6 +124,18 @@ bool mapBetween(const std::vector<glm::vec2>& from, const std::vector<glm::vec2>
   return true;
 }
 
+// Whether all of R, taken back by `map`, lay in a view of `size` (the one a picture was
+// made in).
+bool shownBefore(const Affine& map, const SDL_Rect& R, glm::ivec2 size) {
+  const glm::mat2 back = glm::inverse(map.m);
+  const float x0 = static_cast<float>(R.x), y0 = static_cast<float>(R.y), x1 = x0 + R.w, y1 = y0 + R.h;
+  for (glm::vec2 corner : {glm::vec2{x0, y0}, glm::vec2{x1, y0}, glm::vec2{x1, y1}, glm::vec2{x0, y1}}) {
+    const glm::vec2 was = back * (corner - map.shift);
+    if (!(was.x >= 0 && was.y >= 0 && was.x <= size.x && was.y <= size.y)) return false;
+  }
+  return true;
+}
+
 // The whole pixels of the view that `box` touches.
 SDL_Rect pixelsIn(glm::vec4 box, const ViewRect& view) {
   box = intersect(box, {0, 0, view.w, view.h});
@@ -114,6 +150,7 @@ SceneDrawer::~SceneDrawer() {
   freeTargets();
   for (auto& [key, l] : masked_) freeLayer(l);
   for (auto& [key, l] : covers_) freeLayer(l);
+  for (auto& [key, l] : rested_) freeLayer(l);
   for (auto& [key, l] : runs_) freeLayer(l);
 }
 
@@ -187,6 +224,7 @@ void SceneDrawer::draw(engine::Engine& engine, const ViewRect& view) {
     forget(runs_);
     forget(masked_);
     forget(covers_);
+    forget(rested_);
     if (frame_ - targetsUsed_ > kForgetFrames) freeTargets();
   }
 }
@@ -461,12 +499,17 @@ void SceneDrawer::composite(const Layer& layer, const SDL_Rect& R) {
   painter_.copy(layer.add, layer.version, local, R);
 }
 
-bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask) {
+bool SceneDrawer::drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask,
+                            const SDL_Rect& R) {
   // Only the one-picture layers blend right when scaled: a smoothed `keep` and `add`
-  // no longer add up. A picture cut at the view's edge has nothing to show beyond it.
-  if (!layer.premultiplied || layer.opaque || !layer.whole) return false;
+  // no longer add up.
+  if (!layer.premultiplied || layer.opaque) return false;
   Affine map;
-  if (!mapBetween(layer.corners, cornersOf(mask.quad, sprites), map)) return false;
+  std::vector<glm::vec2> from, to;
+  if (!pairCorners(layer.placed, layer.corners, sprites, mask.quad, from, to) || !mapBetween(from, to, map)) return false;
+  // A picture cut at the view's edge has nothing of the group beyond it: it does while
+  // all that shows of the group now was in the view then (a zoom in).
+  if (!layer.whole && !shownBefore(map, R, layer.madeIn)) return false;
   // The picture's rectangle where the group is now.
   const SDL_Rect& was = layer.region;
   const glm::vec2 corner[4] = {map({was.x, was.y}), map({was.x + was.w, was.y}), map({was.x + was.w, was.y + was.h}),
@@ -552,6 +595,21 @@ const SceneDrawer::Layer* SceneDrawer::coverFor(const GroupKey& key, const MaskS
   return &cover;
 }
 
+bool SceneDrawer::make(Layer& layer, const std::string& sig, uint64_t content, const std::vector<Placed>& placed,
+                       const MaskShape& shape, const SDL_Rect& R, const ViewRect& view) {
+  if (!build(layer, R, placed, &shape, view)) return false;
+  layer.candidate = sig;
+  layer.signature = sig;
+  layer.content = content;
+  layer.corners = cornersOf(shape.quad, placed);
+  layer.placed.clear();
+  for (const Placed& p : placed) layer.placed.push_back(p.sprite);
+  layer.region = R;
+  layer.whole = wholeInView(placed, shape, view);
+  layer.madeIn = {view.w, view.h};
+  return true;
+}
+
 // A masked group's picture is kept while nothing in it moves or changes: switching
 // render targets is what costs, so a still group costs two copies a frame.
 void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask,
@@ -589,24 +647,31 @@ void SceneDrawer::drawMasked(std::span<engine::SpriteRenderer* const> group, con
     const bool atRest = settleAll_ || layer.candidate == sig;
     if (drawOverBase(key, layer, sig, placed, shape, R, view)) return;
     const uint64_t content = contentOf(group, mask, inside);
-    const bool waits = !atRest || (restBuilds_ > 0 && !settleAll_);
-    if (waits && layer.add && layer.content == content && drawMoved(layer, placed, shape)) {
+    if (auto made = rested_.find(key); made != rested_.end() && made->second.add && made->second.signature == sig) {
+      // Its picture at rest, made in an earlier frame.
+      std::swap(layer, made->second);
+      made->second.signature.clear();
+      layer.lastUsed = frame_;
+    } else if (!settleAll_ && layer.add && layer.content == content && drawMoved(layer, placed, shape, R)) {
       layer.candidate = std::move(sig);
       layer.askedFor = 0;
+      // Come to rest, one group a frame gets its picture made where it is, first drawn
+      // from in a later frame: drawing from a picture made in the same frame waits for it.
+      if (atRest && restBuilds_ == 0) {
+        ++restBuilds_;
+        Layer& next = rested_[key];
+        next.lastUsed = frame_;
+        if (make(next, layer.candidate, content, placed, shape, R, view)) ++stats_.maskedRebuilds;
+      }
       return;
+    } else {
+      if (atRest) ++restBuilds_;
+      if (!make(layer, sig, content, placed, shape, R, view)) {
+        for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
+        return;
+      }
+      ++stats_.maskedRebuilds;
     }
-    if (atRest) ++restBuilds_;
-    if (!build(layer, R, placed, &shape, view)) {
-      for (const Placed& p : placed) drawDirect(p);  // no render targets: unmasked
-      return;
-    }
-    layer.candidate = sig;
-    layer.signature = std::move(sig);
-    layer.content = content;
-    layer.corners = cornersOf(shape.quad, placed);
-    layer.region = R;
-    layer.whole = wholeInView(placed, shape, view);
-    ++stats_.maskedRebuilds;
   }
   composite(layer, R);
   ++stats_.maskedGroups;

@@ -94,8 +94,10 @@ class SceneDrawer {
     // name, tints, the mask), and where: every sprite's corners, the mask's last, and R.
     uint64_t content = 0;
     std::vector<glm::vec2> corners;
+    std::vector<const engine::SpriteRenderer*> placed;  // whose corners those are, in order
     SDL_Rect region{};
     bool whole = false;  // nothing of the group was off the view
+    glm::ivec2 madeIn{0};  // the view's size then
   };
   struct History {
     std::shared_ptr<engine::Lifeline> life;
@@ -115,14 +117,18 @@ class SceneDrawer {
   void drawRun(std::vector<Placed>& run, const ViewRect& view);
   void drawMasked(std::span<engine::SpriteRenderer* const> group, const engine::SpriteMask& mask, bool inside,
                   const Projection& proj, const ViewRect& view);
+  // Makes a masked group's picture (as build) and notes what it shows and where.
+  bool make(Layer& layer, const std::string& sig, uint64_t content, const std::vector<Placed>& placed,
+            const MaskShape& shape, const SDL_Rect& R, const ViewRect& view);
   // Makes the layer's pictures of `sprites` within R (clipped by `mask` if given), over
   // the colour `under` if given.
   bool build(Layer& layer, const SDL_Rect& R, const std::vector<Placed>& sprites, const MaskShape* mask,
              const ViewRect& view, const SDL_Color* under = nullptr);
   void composite(const Layer& layer, const SDL_Rect& R);
   // A group that moved and scaled as one since its picture was made (a zoom): that
-  // picture, moved and scaled the same way. False when it moved otherwise or changed.
-  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask);
+  // picture, moved and scaled the same way. False when it moved otherwise or changed, or
+  // when what shows of it now (within R) was partly off the view the picture was made in.
+  bool drawMoved(const Layer& layer, const std::vector<Placed>& sprites, const MaskShape& mask, const SDL_Rect& R);
   // Whether all of the group lies in the view (its picture is not cut at the edge).
   bool wholeInView(const std::vector<Placed>& sprites, const MaskShape& mask, const ViewRect& view) const;
   // Draws a changing group inside a mask straight over the kept picture of the view;
@@ -153,6 +159,7 @@ class SceneDrawer {
   uint64_t targetsUsed_ = 0;  // the frame they were last drawn into
   std::map<GroupKey, Layer> masked_;
   std::map<GroupKey, Layer> covers_;  // of the masked groups drawn over the kept view
+  std::map<GroupKey, Layer> rested_;  // masked groups' pictures made at rest, not drawn from yet
   std::unordered_map<const void*, Layer> runs_;  // by the run's first sprite
   std::unordered_map<const void*, History> history_;
   uint64_t frame_ = 0;

@@ -53,6 +53,7 @@ Object& World::create(const std::string& name, Object* parent) { return adopt(cr
 void World::appendChild(Object& parent, std::unique_ptr<Object> child) {
   child->parent_ = &parent;
   child->world_->onPlacementChanged();
+  child->refreshChainActive();
   parent.children_.push_back(std::move(child));
 }
 
@@ -68,6 +69,7 @@ std::unique_ptr<Object> World::detach(Object& o) {
   std::unique_ptr<Object> self = std::move(*it);
   list.erase(it);
   o.parent_ = nullptr;
+  o.refreshChainActive();
   onPlacementChanged();  // moving it (Object::setParent) starts here
   return self;
 }
@@ -243,6 +245,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, std::vector<std::pai
   auto o = createDetached(src.name_);
   o->tag_ = src.tag_;
   o->active_ = src.active_;
+  o->refreshChainActive();
   o->transform_.setLocalPosition(src.transform_.localPosition());
   o->transform_.setLocalRotation(src.transform_.localRotation());
   o->transform_.setLocalScale(src.transform_.localScale());

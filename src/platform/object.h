@@ -101,4 +101,6 @@ class Object : public Handled {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+inline bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
+
 }  // namespace engine

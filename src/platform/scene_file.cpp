@@ -8,6 +8,7 @@
 
 #include "platform/assets.h"
 #include "platform/codecs.h"
+#include "platform/json_reader.h"
 #include "platform/reflect.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -160,7 +161,9 @@ SceneFileResult parseSceneText(World& world, const Assets& assets, const std::st
     r.error = "scene file \"" + label + "\": nested deeper than " + std::to_string(codec::kMaxJsonDepth) + " levels";
     return r;
   }
-  json doc = json::parse(text, nullptr, false);
+  // The plain JSON of scene files is read quickly; anything else goes to the library.
+  json doc;
+  if (!readPlainJson(text, doc)) doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     // Parse again with exceptions for the position of the fault.
     std::string where;

@@ -10,15 +10,14 @@ namespace {
 
 using nlohmann::json;
 
-// Deeper than this is left to the library (whose callers refuse deep texts anyway).
-constexpr int kMaxDepth = 256;
 // Longer whole numbers might not fit 64 bits, longer others are unusual: left to the library.
 constexpr size_t kMaxIntegerDigits = 18;
 constexpr size_t kMaxNumberChars = 64;
 
 class PlainReader {
  public:
-  explicit PlainReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  PlainReader(std::string_view text, int maxDepth)
+      : at_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
 
   bool document(json& out) {
     skipBlanks();
@@ -58,7 +57,7 @@ class PlainReader {
   }
 
   bool object(json& out, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (depth > maxDepth_) return false;
     ++at_;  // '{'
     out = json::object();
     auto& members = out.get_ref<json::object_t&>();
@@ -90,7 +89,7 @@ class PlainReader {
   }
 
   bool array(json& out, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (depth > maxDepth_) return false;
     ++at_;  // '['
     out = json::array();
     auto& items = out.get_ref<json::array_t&>();
@@ -182,10 +181,13 @@ class PlainReader {
 
   const char* at_;
   const char* end_;
+  const int maxDepth_;
 };
 
 }  // namespace
 
-bool readPlainJson(std::string_view text, nlohmann::json& out) { return PlainReader(text).document(out); }
+bool readPlainJson(std::string_view text, nlohmann::json& out, int maxDepth) {
+  return PlainReader(text, maxDepth).document(out);
+}
 
 }  // namespace engine

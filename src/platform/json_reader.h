@@ -10,7 +10,8 @@
 namespace engine {
 
 // True with the document in `out` (the library's to the type and value), or false when
-// the text is left to the library; `out` is then unspecified.
-bool readPlainJson(std::string_view text, nlohmann::json& out);
+// the text is left to the library; `out` is then unspecified. Brackets nested deeper than
+// maxDepth are left to it too.
+bool readPlainJson(std::string_view text, nlohmann::json& out, int maxDepth);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/codecs.h"
 #include "platform/json_reader.h"
 
 using nlohmann::json;
@@ -71,13 +72,14 @@ TEST(PlainJson, ReadsWhatItTakesAsTheLibraryDoes) {
       {"[tru]", false}, {"[nul]", false}, {"[true false]", false}, {"[truex]", false},
       {"", false}, {"   ", false}, {"[] []", false}, {"[1] x", false}, {"\xef\xbb\xbf[]", false},
       {"// no comments\n[]", false}, {"[\f1]", false},
-      {std::string(300, '[') + std::string(300, ']'), false},  // deeper than it goes
+      {std::string(256, '[') + std::string(256, ']'), true},
+      {std::string(257, '[') + std::string(257, ']'), false},  // deeper than scene files go
       // Scalars at the top, as the library allows.
       {"42", true}, {"\"text\"", true}, {"true", true}, {"null", true}, {"-3.25", true},
   };
   for (const Case& c : cases) {
     json quick;
-    const bool taken = engine::readPlainJson(c.text, quick);
+    const bool taken = engine::readPlainJson(c.text, quick, engine::codec::kMaxJsonDepth);
     EXPECT_EQ(taken, c.taken) << c.text;
     if (!taken) continue;
     const json library = json::parse(c.text, nullptr, false);
@@ -94,7 +96,7 @@ TEST(PlainJson, TakesEveryShippedSceneFileAsTheLibraryReadsIt) {
     ++files;
     const std::string text = readFile(entry.path());
     json quick;
-    ASSERT_TRUE(engine::readPlainJson(text, quick)) << entry.path() << " goes the slow way";
+    ASSERT_TRUE(engine::readPlainJson(text, quick, engine::codec::kMaxJsonDepth)) << entry.path() << " goes the slow way";
     EXPECT_TRUE(sameDocument(quick, json::parse(text))) << entry.path();
   }
   EXPECT_GT(files, 0) << "no scene files in " << dir;

@@ -227,8 +227,10 @@ Object* World::findAny(const std::string& name) {
 size_t World::countNamed(const std::string& name) { return sorted(byName_, name).objects.size(); }
 
 std::vector<Object*> World::findWithTag(const std::string& tag) {
+  const auto& tagged = sorted(byTag_, tag).objects;
   std::vector<Object*> out;
-  for (Object* o : sorted(byTag_, tag).objects)
+  out.reserve(tagged.size());  // one allocation, not one per doubling
+  for (Object* o : tagged)
     if (o->activeInHierarchy()) out.push_back(o);
   return out;
 }

@@ -17,21 +17,24 @@ void walk(Object& o, const F& fn) {
   for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
 }
 
+// A copy's originals and their copies, sorted by original: a copied subtree is small,
+// so a search of one sorted list beats a hashed map made anew for every copy.
 class RemapDescriber : public Describer, public RemapTable {
  public:
-  explicit RemapDescriber(const std::vector<std::pair<const Handled*, Handled*>>& map) {
-    for (auto& [from, to] : map) table_[from] = to;
+  explicit RemapDescriber(std::vector<std::pair<const Handled*, Handled*>> map) : table_(std::move(map)) {
+    std::sort(table_.begin(), table_.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
   }
   Handled* find(const Handled* old) const override {
-    auto it = table_.find(old);
-    return it == table_.end() ? nullptr : it->second;
+    auto it = std::lower_bound(table_.begin(), table_.end(), old,
+                               [](const auto& entry, const Handled* h) { return std::less<>()(entry.first, h); });
+    return it != table_.end() && it->first == old ? it->second : nullptr;
   }
 
  protected:
   void onField(const char*, FieldRef ref) override { ref.codec->remap(ref.field, *this); }
 
  private:
-  std::unordered_map<const Handled*, Handled*> table_;
+  std::vector<std::pair<const Handled*, Handled*>> table_;
 };
 }  // namespace
 
@@ -270,7 +273,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, std::vector<std::pai
 std::unique_ptr<Object> World::copyDetached(const Object& original) {
   std::vector<std::pair<const Handled*, Handled*>> map;
   auto root = cloneTree(original, map);
-  RemapDescriber remap(map);
+  RemapDescriber remap(std::move(map));
   walk(*root, [&](Object& o) {
     for (auto& c : o.components_) c->describe(remap);
   });

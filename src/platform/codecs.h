@@ -23,16 +23,17 @@ constexpr int kMaxJsonDepth = 256;
 
 // `v` as an N when N holds it: a whole number within N's range for whole types, a finite
 // number within N's range for the others. Casting a double that N cannot hold is undefined.
-template <class N>
-std::string narrowNumber(double v, const std::string& shown, N& out) {
+// `shown()` gives the value as the error line shows it, made only for an error.
+template <class N, class Shown>
+std::string narrowNumber(double v, const Shown& shown, N& out) {
   if constexpr (std::is_integral_v<N>) {
-    if (v != std::floor(v)) return "expected a whole number, got " + shown;  // NaN too
+    if (v != std::floor(v)) return "expected a whole number, got " + shown();  // NaN too
     if (!(v >= static_cast<double>(std::numeric_limits<N>::min()) &&
           v < static_cast<double>(std::numeric_limits<N>::max()) + 1.0))
-      return "whole number out of range: " + shown;
+      return "whole number out of range: " + shown();
   } else {
     if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<N>::max()))
-      return "expected a finite number, got " + shown;
+      return "expected a finite number, got " + shown();
   }
   out = static_cast<N>(v);
   return {};
@@ -50,7 +51,7 @@ std::string numberFromJson(const nlohmann::json& j, N& out) {
     out = j.is_number_unsigned() ? static_cast<N>(j.get<uint64_t>()) : static_cast<N>(j.get<int64_t>());
     return {};
   } else {
-    return narrowNumber(j.get<double>(), describeJson(j), out);
+    return narrowNumber(j.get<double>(), [&] { return describeJson(j); }, out);
   }
 }
 
@@ -90,7 +91,7 @@ struct Codec<N> {
   static std::string fromText(void* f, std::string_view t, ValueContext&) {
     double v = 0;
     if (auto err = codec::parseNumber(t, v); !err.empty()) return err;
-    return codec::narrowNumber(v, std::string(t), *static_cast<N*>(f));
+    return codec::narrowNumber(v, [&] { return std::string(t); }, *static_cast<N*>(f));
   }
   static std::string toText(const void* f) { return codec::formatNumber(static_cast<double>(*static_cast<const N*>(f))); }
   static inline const FieldCodec codec{std::is_integral_v<N> ? "int" : "number", fromJson, fromText, toText,

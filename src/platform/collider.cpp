@@ -76,10 +76,16 @@ PlaneFrame PlaneFrame::child(const Transform& local) const {
   return f;
 }
 
-PlaneFrame planeFrameOf(const Object& o) {
+PlaneFrame planeFrameOf(const Object& o) { return SiblingFrames().of(o); }
+
+PlaneFrame SiblingFrames::of(const Object& o) {
   const Object* parent = o.parent();
-  const PlaneFrame base = parent ? PlaneFrame::of(parent->transform().worldMatrix()) : PlaneFrame{};
-  return base.child(o.transform());
+  if (!parent) return PlaneFrame{}.child(o.transform());
+  if (parent != lastParent_) {
+    parentFrame_ = PlaneFrame::of(parent->transform().worldMatrix());
+    lastParent_ = parent;
+  }
+  return parentFrame_.child(o.transform());
 }
 
 Corners boxCorners(const PlaneFrame& f, glm::vec2 center, glm::vec2 size) {

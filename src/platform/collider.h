@@ -94,6 +94,17 @@ struct PlaneFrame {
 };
 // The frame of an object's own transform (its parents' matrices included).
 PlaneFrame planeFrameOf(const Object& o);
+// planeFrameOf over a run of objects that keeps the last parent's frame, so siblings (a
+// nail's paint dots) work it out once. The same arithmetic, so the same frames to the bit.
+// Only while nothing moves.
+class SiblingFrames {
+ public:
+  PlaneFrame of(const Object& o);
+
+ private:
+  const Object* lastParent_ = nullptr;
+  PlaneFrame parentFrame_;
+};
 
 // Corners of a box under a world matrix or frame (the box may come out as a parallelogram).
 Corners boxCorners(const glm::mat4& world, glm::vec2 center, glm::vec2 size);

@@ -28,8 +28,6 @@ void Component::describe(Describer& d) {
   if (object_) object_->world().onMayStart();
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
-
 void Component::start(TimedSequence sequence) { object_->world().startSequence(*this, std::move(sequence)); }
 
 void Component::after(double seconds, std::function<void()> fn) {

@@ -33,7 +33,7 @@ class Component : public Handled {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   // Enabled and on an object that is active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // defined in object.h
 
   // Hooks. The base onFrame marks the component as having no frame step.
   virtual void onCreate() {}

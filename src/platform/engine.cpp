@@ -117,9 +117,13 @@ const Object* Engine::loadTemplate(const std::string& path) {
 }
 
 Camera* Engine::mainCamera() {
-  for (Object* o : world_->findWithTag("MainCamera"))
-    if (auto* cam = o->get<Camera>(); cam && cam->enabled()) return cam;
-  return nullptr;
+  static const std::string tag = "MainCamera";
+  auto hasCamera = [](const Object& o) {
+    const Camera* cam = o.get<Camera>();
+    return cam && cam->enabled();
+  };
+  Object* o = world_->firstWithTag(tag, hasCamera);
+  return o ? o->get<Camera>() : nullptr;
 }
 
 }  // namespace engine

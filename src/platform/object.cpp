@@ -26,15 +26,17 @@ void Object::setTag(std::string tag) {
   if (registered_) world_->onRetagged(*this, old);
 }
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return !destroyed_;
+void Object::refreshChainActive() {
+  const bool now = active_ && (!parent_ || parent_->chainActive_);
+  if (now == chainActive_) return;  // then its children's are as they were too
+  chainActive_ = now;
+  for (auto& c : children_) c->refreshChainActive();
 }
 
 void Object::setActive(bool active) {
   if (active == active_) return;
   active_ = active;
+  refreshChainActive();
   activityChanged();
   if (active && registered_) world_->onActivated(*this);
 }
@@ -74,6 +76,7 @@ void Object::setParent(Object* parent, bool keepWorldPlacement) {
     parent->children_.push_back(std::move(self));
   else
     world_->siblingsOf(*this).push_back(std::move(self));
+  refreshChainActive();
   if (keepWorldPlacement) {
     transform_.setPosition(pos);
     transform_.setRotation(rot);

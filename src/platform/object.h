@@ -27,7 +27,8 @@ class Object : public Handled {
   void setTag(std::string tag);
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // This object and every parent up its chain active, and not destroyed.
+  bool activeInHierarchy() const { return chainActive_ && !destroyed_; }
   void setActive(bool active);
 
   Transform& transform() { return transform_; }
@@ -79,11 +80,15 @@ class Object : public Handled {
   // the colliders of this subtree, once, at its next step (a move only while it keeps boxes).
   void placementChanged();
   void activityChanged();
+  // Works out chainActive_ again after its flag or its parent changed, and down the
+  // subtree as far as it changes.
+  void refreshChainActive();
 
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;
+  bool chainActive_ = true;  // active_ here and up the parent chain
   bool registered_ = false;  // in the world's indexes (false while being built or copied)
   bool destroyed_ = false;
   bool survivesLoads_ = false;
@@ -95,5 +100,7 @@ class Object : public Handled {
   std::vector<std::unique_ptr<Object>> children_;  // owned; roots are owned by the world
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Component::isActiveAndEnabled() const { return enabled_ && alive() && object_->activeInHierarchy(); }
 
 }  // namespace engine

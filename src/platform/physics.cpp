@@ -247,10 +247,9 @@ void Physics::refreshStatus() {
 // Every box worked out and filed afresh, in cells fitted to today's boxes; every
 // collider is looked at.
 void Physics::rebuildBoxes() {
-  Object* lastParent = nullptr;
-  PlaneFrame parentFrame;
+  SiblingFrames frames;
   for (uint32_t slot = 0; slot < records_.size(); ++slot)
-    if (records_[slot].inUse && records_[slot].live) computeBox(slot, lastParent, parentFrame);
+    if (records_[slot].inUse && records_[slot].live) computeBox(slot, frames);
   grid_.reset(cellSizeForBoxes());
   triggerGrid_.reset(grid_.cellSize());
   large_.clear();
@@ -269,8 +268,7 @@ void Physics::rebuildBoxes() {
 void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
   constexpr size_t kAhead = 2;
   for (size_t i = 0; i < kAhead && i < slots.size(); ++i) askAhead(slots[i]);
-  Object* lastParent = nullptr;
-  PlaneFrame parentFrame;
+  SiblingFrames frames;
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
     if (i + kAhead < slots.size()) askAhead(slots[i + kAhead]);
@@ -281,7 +279,7 @@ void Physics::refreshBoxes(const std::vector<uint32_t>& slots) {
     }
     Record& r = records_[slot];
     const Aabb before = shapes_[slot].bounds;  // as of its last look, if filed
-    computeBox(slot, lastParent, parentFrame);
+    computeBox(slot, frames);
     r.refiled = false;
     const Aabb& now = shapes_[slot].bounds;
     if (!r.inGrid || r.statusChanged || !contains(boxes_[slot].fat, now))
@@ -308,22 +306,11 @@ void Physics::refile(uint32_t slot, glm::vec2 step) {
   records_[slot].refiled = true;
 }
 
-void Physics::computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame) {
+void Physics::computeBox(uint32_t slot, SiblingFrames& frames) {
   Record& r = records_[slot];
   const BoxCollider& c = *r.collider;
-  const Object& o = *r.object;
-  // Siblings (a grid of paint dots) share their parent's frame. This is the same
-  // arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
-  PlaneFrame frame;
-  if (Object* parent = o.parent()) {
-    if (parent != lastParent) {
-      parentFrame = PlaneFrame::of(parent->transform().worldMatrix());
-      lastParent = parent;
-    }
-    frame = parentFrame.child(o.transform());
-  } else {
-    frame = PlaneFrame{}.child(o.transform());
-  }
+  // The same arithmetic as BoxCollider::worldCorners, so both agree to the last bit.
+  const PlaneFrame frame = frames.of(*r.object);
   Shape& shape = shapes_[slot];
   shape.corners = projected(boxCorners(frame, c.center, c.size));
   shape.bounds = boundsOf(shape.corners.corners);
@@ -656,9 +643,11 @@ void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {
 
 std::vector<BoxCollider*> Physics::collidersAt(glm::vec2 p) {
   std::vector<BoxCollider*> out;
+  SiblingFrames frames;  // what containsWorldPoint works out, each parent's frame once
   for (auto& e : entries_) {
     BoxCollider* c = e.ref.get();
-    if (c && c->isActiveAndEnabled() && c->containsWorldPoint(p)) out.push_back(c);
+    if (c && c->isActiveAndEnabled() && cornersContain(boxCorners(frames.of(c->object()), c->center, c->size), p))
+      out.push_back(c);
   }
   return out;
 }

@@ -107,7 +107,7 @@ class Physics {
   void rebuildBoxes();
   void refreshBoxes(const std::vector<uint32_t>& slots);
   void askAhead(uint32_t slot) const;
-  void computeBox(uint32_t slot, Object*& lastParent, PlaneFrame& parentFrame);
+  void computeBox(uint32_t slot, SiblingFrames& frames);
   void file(uint32_t slot, bool inGrid, CellGrid::Range cells, bool large);
   void unfile(uint32_t slot);
   float cellSizeForBoxes() const;

@@ -20,13 +20,17 @@ class Handled {
   virtual ~Handled() { life_->target = nullptr; }
 
   const std::shared_ptr<Lifeline>& lifeline() const { return life_; }
-  bool alive() const { return life_->target != nullptr; }
+  bool alive() const { return !killed_; }  // the lifeline's answer, without reaching it
 
  protected:
-  void kill() { life_->target = nullptr; }
+  void kill() {
+    life_->target = nullptr;
+    killed_ = true;
+  }
 
  private:
   std::shared_ptr<Lifeline> life_;
+  bool killed_ = false;
 };
 
 template <class T>

@@ -5,6 +5,27 @@
 
 namespace engine {
 
+namespace {
+// Whether a component declares an operation of that name, without keeping its fields.
+class OperationFinder : public Describer {
+ public:
+  explicit OperationFinder(const std::string& name) : name_(name) {}
+  bool found = false;
+
+ protected:
+  void onOperation(const char* name, Operation, bool) override { found = found || name_ == name; }
+
+ private:
+  const std::string& name_;
+};
+
+bool declaresOperation(Component& c, const std::string& operation) {
+  OperationFinder finder(operation);
+  c.describe(finder);
+  return finder.found;
+}
+}  // namespace
+
 Reflection Reflection::of(Component& c) {
   Reflection r;
   c.describe(r);
@@ -46,7 +67,7 @@ std::string invoke(Component& target, const std::string& operation, std::optiona
 std::string checkOperation(const Object& target, const std::string& typeName, const std::string& operation) {
   for (auto& c : target.components()) {
     if (!typeName.empty() && c->typeName() != typeName) continue;
-    if (Reflection::of(*c).operation(operation)) return {};
+    if (declaresOperation(*c, operation)) return {};
   }
   if (!typeName.empty() && !findComponent(target, typeName))
     return "object \"" + target.name() + "\" has no " + typeName + " component";

@@ -8,6 +8,7 @@
 
 #include "platform/assets.h"
 #include "platform/codecs.h"
+#include "platform/json_reader.h"
 #include "platform/reflect.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -155,12 +156,17 @@ class Builder {
 }  // namespace
 
 SceneFileResult parseSceneText(World& world, const Assets& assets, const std::string& label, const std::string& text) {
-  if (codec::jsonNesting(text) > codec::kMaxJsonDepth) {
-    SceneFileResult r;
-    r.error = "scene file \"" + label + "\": nested deeper than " + std::to_string(codec::kMaxJsonDepth) + " levels";
-    return r;
+  // The plain JSON of scene files is read quickly (never nested too deep); anything else
+  // goes to the library.
+  json doc;
+  if (!readPlainJson(text, doc, codec::kMaxJsonDepth)) {
+    if (codec::jsonNesting(text) > codec::kMaxJsonDepth) {
+      SceneFileResult r;
+      r.error = "scene file \"" + label + "\": nested deeper than " + std::to_string(codec::kMaxJsonDepth) + " levels";
+      return r;
+    }
+    doc = json::parse(text, nullptr, false);
   }
-  json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     // Parse again with exceptions for the position of the fault.
     std::string where;

@@ -17,21 +17,24 @@ void walk(Object& o, const F& fn) {
   for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i], fn);
 }
 
+// A copy's originals and their copies, sorted by original: a copied subtree is small,
+// so a search of one sorted list beats a hashed map made anew for every copy.
 class RemapDescriber : public Describer, public RemapTable {
  public:
-  explicit RemapDescriber(const std::vector<std::pair<const Handled*, Handled*>>& map) {
-    for (auto& [from, to] : map) table_[from] = to;
+  explicit RemapDescriber(std::vector<std::pair<const Handled*, Handled*>> map) : table_(std::move(map)) {
+    std::sort(table_.begin(), table_.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
   }
   Handled* find(const Handled* old) const override {
-    auto it = table_.find(old);
-    return it == table_.end() ? nullptr : it->second;
+    auto it = std::lower_bound(table_.begin(), table_.end(), old,
+                               [](const auto& entry, const Handled* h) { return std::less<>()(entry.first, h); });
+    return it != table_.end() && it->first == old ? it->second : nullptr;
   }
 
  protected:
   void onField(const char*, FieldRef ref) override { ref.codec->remap(ref.field, *this); }
 
  private:
-  std::unordered_map<const Handled*, Handled*> table_;
+  std::vector<std::pair<const Handled*, Handled*>> table_;
 };
 }  // namespace
 
@@ -53,6 +56,7 @@ Object& World::create(const std::string& name, Object* parent) { return adopt(cr
 void World::appendChild(Object& parent, std::unique_ptr<Object> child) {
   child->parent_ = &parent;
   child->world_->onPlacementChanged();
+  child->refreshChainActive();
   parent.children_.push_back(std::move(child));
 }
 
@@ -68,6 +72,7 @@ std::unique_ptr<Object> World::detach(Object& o) {
   std::unique_ptr<Object> self = std::move(*it);
   list.erase(it);
   o.parent_ = nullptr;
+  o.refreshChainActive();
   onPlacementChanged();  // moving it (Object::setParent) starts here
   return self;
 }
@@ -225,8 +230,10 @@ Object* World::findAny(const std::string& name) {
 size_t World::countNamed(const std::string& name) { return sorted(byName_, name).objects.size(); }
 
 std::vector<Object*> World::findWithTag(const std::string& tag) {
+  const auto& tagged = sorted(byTag_, tag).objects;
   std::vector<Object*> out;
-  for (Object* o : sorted(byTag_, tag).objects)
+  out.reserve(tagged.size());  // one allocation, not one per doubling
+  for (Object* o : tagged)
     if (o->activeInHierarchy()) out.push_back(o);
   return out;
 }
@@ -243,6 +250,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, std::vector<std::pai
   auto o = createDetached(src.name_);
   o->tag_ = src.tag_;
   o->active_ = src.active_;
+  o->refreshChainActive();
   o->transform_.setLocalPosition(src.transform_.localPosition());
   o->transform_.setLocalRotation(src.transform_.localRotation());
   o->transform_.setLocalScale(src.transform_.localScale());
@@ -265,7 +273,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, std::vector<std::pai
 std::unique_ptr<Object> World::copyDetached(const Object& original) {
   std::vector<std::pair<const Handled*, Handled*>> map;
   auto root = cloneTree(original, map);
-  RemapDescriber remap(map);
+  RemapDescriber remap(std::move(map));
   walk(*root, [&](Object& o) {
     for (auto& c : o.components_) c->describe(remap);
   });

@@ -43,6 +43,13 @@ class World {
 
   Object* find(const std::string& name);               // first active, hierarchy order
   std::vector<Object*> findWithTag(const std::string& tag);  // all active, hierarchy order
+  // The first active object with the tag, in hierarchy order, that `pick` takes: no list made.
+  template <class Pick>
+  Object* firstWithTag(const std::string& tag, const Pick& pick) {
+    for (Object* o : sorted(byTag_, tag).objects)
+      if (o->activeInHierarchy() && pick(*o)) return o;
+    return nullptr;
+  }
   Object* findAny(const std::string& name);            // first, active or not
   size_t countNamed(const std::string& name);          // active or not
   // Every live object in hierarchy order.

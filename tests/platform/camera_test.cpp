@@ -74,3 +74,28 @@ TEST(CameraConversion, MainCameraIsTheFirstActiveTaggedOne) {
   auto& cam = on.add<Camera>();
   EXPECT_EQ(e.mainCamera(), &cam);
 }
+
+TEST(CameraConversion, MainCameraSkipsInactiveAndCameralessOnesInHierarchyOrder) {
+  Engine e;
+  auto tagged = [&](const char* name, Object* parent) -> Object& {
+    Object& o = e.create(name, parent);
+    o.setTag("MainCamera");
+    return o;
+  };
+  Object& first = e.create("first root");
+  Object& hidden = tagged("hidden", nullptr);
+  hidden.add<Camera>();
+  hidden.setActive(false);
+  tagged("no camera", nullptr);
+  Object& later = tagged("later", nullptr);
+  Camera& laterCam = later.add<Camera>();
+  EXPECT_EQ(e.mainCamera(), &laterCam);
+  // Made last, but under the first root: first in hierarchy order.
+  Object& under = tagged("under the first root", &first);
+  Camera& underCam = under.add<Camera>();
+  EXPECT_EQ(e.mainCamera(), &underCam);
+  first.setActive(false);
+  EXPECT_EQ(e.mainCamera(), &laterCam);
+  hidden.setActive(true);
+  EXPECT_EQ(e.mainCamera(), hidden.get<Camera>());
+}

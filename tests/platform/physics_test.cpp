@@ -753,3 +753,48 @@ TEST(Overlaps, CrowdedCandidatesMatchAllPairs) {
     ASSERT_EQ(w.e.physics().overlappingPairs(), expected.size() / 2) << "step " << step;
   }
 }
+
+// The hit test works each parent's frame out once for a run of its children: its answers,
+// in registration order, are each collider's own test of the point, for siblings under
+// rotated and scaled parents, children of different parents in turn, overlapping boxes,
+// and disabled and inactive ones left out.
+TEST(HitTest, CollidersAtIsEveryLiveColliderThatContainsThePoint) {
+  Engine e;
+  Object& left = e.create("left");
+  left.transform().setLocalPosition({-1, 0.5f, 0});
+  left.transform().setLocalEulerAngles({0, 0, 30});
+  left.transform().setLocalScale({1.5f, 0.75f, 1});
+  Object& right = e.create("right");
+  right.transform().setLocalPosition({1, -0.25f, 0});
+  right.transform().setLocalEulerAngles({20, 0, -45});  // tilted out of the plane too
+  Object& inner = e.create("inner", &right);
+  inner.transform().setLocalEulerAngles({0, 0, 10});
+  std::vector<BoxCollider*> all;
+  for (int i = 0; i < 24; ++i) {
+    // Children of the parents in turn, so the kept frame changes from one to the next.
+    Object* parent = i % 4 == 0 ? &left : i % 4 == 1 ? &right : i % 4 == 2 ? &inner : nullptr;
+    Object& o = e.create("box " + std::to_string(i), parent);
+    o.transform().setLocalPosition({0.3f * (i % 5) - 0.6f, 0.2f * (i % 3) - 0.2f, 0});
+    o.transform().setLocalEulerAngles({0, 0, 15.0f * i});
+    BoxCollider& c = o.add<BoxCollider>();
+    c.size = glm::vec2(0.8f + 0.1f * (i % 4), 0.5f + 0.2f * (i % 3));
+    c.center = glm::vec2(0.05f * (i % 2), -0.05f * (i % 3));
+    if (i % 7 == 3) c.setEnabled(false);
+    if (i % 9 == 5) o.setActive(false);
+    all.push_back(&c);
+  }
+  e.step(kFrame);
+  int hits = 0, overlapping = 0;
+  for (float x = -3; x <= 3; x += 0.125f)
+    for (float y = -2; y <= 2; y += 0.125f) {
+      std::vector<BoxCollider*> expected;
+      for (BoxCollider* c : all)
+        if (c->isActiveAndEnabled() && c->containsWorldPoint({x, y})) expected.push_back(c);
+      EXPECT_EQ(e.physics().collidersAt({x, y}), expected) << x << ", " << y;
+      hits += !expected.empty();
+      overlapping += expected.size() > 1;
+    }
+  // The fixture shows what it means to: points in boxes, in several at once.
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(overlapping, 0);
+}

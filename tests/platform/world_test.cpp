@@ -355,6 +355,55 @@ TEST(Lifecycle, ActiveInHierarchyFollowsEverySwitchAndMove) {
        },
        true},
       {"the parent is destroyed", [](Object&, Object& p, Object&, Object&) { p.engine().destroy(p); }, false},
+      // The flag is kept, not walked: a change stops going down where nothing changes.
+      {"the parent is off, the grandparent is switched off and on",
+       [](Object& g, Object& p, Object&, Object&) {
+         p.setActive(false);
+         g.setActive(false);
+         g.setActive(true);
+       },
+       false},
+      {"the grandparent is off, the parent is switched off and on",
+       [](Object& g, Object& p, Object&, Object&) {
+         g.setActive(false);
+         p.setActive(false);
+         p.setActive(true);
+       },
+       false},
+      {"a copy of the parent goes under the switched-off object, which is then switched on",
+       [](Object&, Object& p, Object&, Object& o) {
+         Object& copy = p.world().instantiate(p, &o);
+         EXPECT_FALSE(copy.children()[0]->activeInHierarchy());
+         o.setActive(true);
+         EXPECT_TRUE(copy.children()[0]->activeInHierarchy());
+       },
+       true},
+      {"a switched-off copy of the parent is switched on",
+       [](Object&, Object& p, Object& c, Object&) {
+         p.setActive(false);
+         Object& copy = p.world().instantiate(p);
+         EXPECT_FALSE(copy.children()[0]->activeInHierarchy());
+         copy.setActive(true);
+         EXPECT_TRUE(copy.children()[0]->activeInHierarchy());
+       },
+       false},
+      {"a tree built apart goes under the switched-off object",
+       [](Object&, Object&, Object&, Object& o) {
+         World& w = o.world();
+         auto root = w.createDetached("built");
+         World::appendChild(*root, w.createDetached("inner"));
+         Object& built = w.adopt(std::move(root), &o);
+         EXPECT_FALSE(built.children()[0]->activeInHierarchy());
+       },
+       true},
+  };
+  // The kept flag against the walk up the chain, for every object after a change.
+  auto expectEveryObjectAsWalked = [](World& w, const char* what) {
+    w.forEach([&](Object& o) {
+      bool walked = true;
+      for (const Object* a = &o; a; a = a->parent()) walked = walked && a->activeSelf();
+      EXPECT_EQ(o.activeInHierarchy(), walked) << what << ": " << o.name();
+    });
   };
   for (const Case& c : cases) {
     Engine e;
@@ -367,6 +416,7 @@ TEST(Lifecycle, ActiveInHierarchyFollowsEverySwitchAndMove) {
     EXPECT_FALSE(off.activeInHierarchy()) << c.what;
     c.change(grand, parent, child, off);
     EXPECT_EQ(child.activeInHierarchy(), c.childActive) << c.what;
+    expectEveryObjectAsWalked(e.world(), c.what);
   }
 }
 

@@ -60,34 +60,40 @@ bool Word::isNumber(double* out) const {
 
 std::string splitWords(const std::string& line, std::vector<Word>& words) {
   words.clear();
+  const size_t n = line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  // Appends line[from, to) to the word, each character marked quoted or not.
+  auto take = [&](Word& w, size_t from, size_t to, bool quoted) {
+    w.text.append(line, from, to - from);
+    w.quoted.insert(w.quoted.end(), to - from, quoted);
+  };
   size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size() || line[i] == '#') break;
+  while (i < n) {
+    while (i < n && blank(line[i])) ++i;
+    if (i >= n || line[i] == '#') break;
     Word w;
-    bool inQuotes = false;
-    while (i < line.size()) {
-      const char c = line[i];
-      if (inQuotes) {
-        if (c == '"') {
-          inQuotes = false;
-        } else {
-          char ch = c;
-          if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ch = line[++i];
-          w.text += ch;
-          w.quoted.push_back(true);
-        }
-      } else if (c == '"') {
-        inQuotes = true;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '#') {
-        break;
-      } else {
-        w.text += c;
-        w.quoted.push_back(false);
+    while (i < n && !blank(line[i]) && line[i] != '#') {
+      if (line[i] != '"') {
+        const size_t from = i;
+        while (i < n && line[i] != '"' && !blank(line[i]) && line[i] != '#') ++i;
+        take(w, from, i, false);
+        continue;
       }
-      ++i;
+      ++i;  // the opening quote
+      for (;;) {
+        const size_t from = i;
+        while (i < n && line[i] != '"' && line[i] != '\\') ++i;
+        take(w, from, i, true);
+        if (i >= n) return "a double quote is not closed";
+        if (line[i] == '"') break;
+        // A backslash: before a quote or a backslash it stands for that character.
+        const bool escapes = i + 1 < n && (line[i + 1] == '"' || line[i + 1] == '\\');
+        if (escapes) ++i;
+        take(w, i, i + 1, true);
+        ++i;
+      }
+      ++i;  // the closing quote
     }
-    if (inQuotes) return "a double quote is not closed";
     words.push_back(std::move(w));
   }
   return {};

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/codecs.h"
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 #include "platform/scene_file.h"
 
 namespace {
@@ -36,11 +38,37 @@ void clearEverything(engine::Engine& e) {
   if (e.world().liveObjectCount() != 0) fuzzing::broken("objects keep coming back after destroying every root");
 }
 
+// The same tree with the same types all the way down (the library's == calls 1 and 1.0 equal).
+bool sameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto it = a.begin(); it != a.end(); ++it)
+      if (!b.contains(it.key()) || !sameDocument(it.value(), b[it.key()])) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!sameDocument(a[i], b[i])) return false;
+    return true;
+  }
+  return a.dump() == b.dump();  // keeps the sign of a zero
+}
+
+// Whatever the quick reader takes, the JSON library must read to the same document.
+void checkQuickReader(const std::string& text) {
+  nlohmann::json quick;
+  if (!engine::readPlainJson(text, quick, engine::codec::kMaxJsonDepth)) return;
+  const nlohmann::json library = nlohmann::json::parse(text, nullptr, false);
+  if (library.is_discarded()) fuzzing::broken("the quick reader took a text the JSON library refuses");
+  if (!sameDocument(quick, library)) fuzzing::broken("the quick reader read another document than the JSON library");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::Engine& e = theEngine();
   const std::string text(reinterpret_cast<const char*>(data), size);
+  checkQuickReader(text);
   engine::SceneFileResult loaded = engine::parseSceneText(e.world(), e.assets(), "fuzz.json", text);
   if (!loaded.error.empty()) {
     fuzzing::note(loaded.error);

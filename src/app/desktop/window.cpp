@@ -374,13 +374,19 @@ void Window::showChanged() {
   changed_.clear();
   showAll_ = told_ = false;
   if (!paced_) return;
-  // As a swap with vsync on software GL: one frame of the display between presents.
+  // As a swap with vsync on software GL: on the display's frames, one at most between
+  // presents; a late frame is shown at once and the next one on the grid again.
   SDL_DisplayMode mode{};
   const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-  const auto next = lastShown_ + std::chrono::microseconds(1'000'000 / hz);
+  const std::chrono::nanoseconds period(1'000'000'000 / hz);
+  const auto due = lastShown_ + period;
   const auto now = std::chrono::steady_clock::now();
-  if (next > now) std::this_thread::sleep_until(next);
-  lastShown_ = std::max(next, now);
+  if (now < due) {
+    std::this_thread::sleep_until(due);
+    lastShown_ = due;
+  } else {
+    lastShown_ = now - (now - due) % period;  // the display's frame just begun
+  }
 }
 
 }  // namespace salon::desktop

@@ -20,6 +20,7 @@
 
 #include "app/desktop/frame_clock.h"
 #include "desktop_support.h"
+#include "screen_pixels.h"
 #include "support/scoped_env.h"
 
 using namespace desktop_test;
@@ -436,62 +437,123 @@ TEST_F(WindowOnXvfb, PaintStartedAsTheViewComesToRestGoesOverItsKeptPictureFromT
 
 // The view is kept between frames and drawn again only where it changed: after each
 // kind of change the window shows what a frame drawn all over shows.
+// The view kept in a render target (few cores) and in the window's own back buffer
+// (software GL that shows a frame by copying it to the screen): each change drawn again
+// where it changed, then the same frame drawn whole; and changes one after the other,
+// never drawn whole, with what the screen shows after each present.
 TEST_F(WindowOnXvfb, AViewDrawnAgainOnlyWhereItChangedShowsWhatAWholeFrameWould) {
-  Game g(server_->display());
-  ASSERT_TRUE(g.ok) << g.error;
-  engine::Object& back = g.tile("back", {3, -2}, {3, 2}, {1, 1, 0, 1});
-  engine::Object& front = g.tile("front", {3.5f, -2.5f}, {2, 2}, {0, 1, 1, 0.7f}, 1);
-  engine::Object& maskObject = g.engine.create("round");
-  maskObject.transform().setLocalPosition({-3, -2, 0});
-  auto& mask = maskObject.add<engine::SpriteMask>();
-  mask.sprite.name = "showcase/circle";
-  mask.size = {3, 3};
-  engine::Object& dot = g.tile("dot", {-3.5f, -2}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
-  auto* paint = dot.get<engine::SpriteRenderer>();
-  paint->maskInteraction = engine::MaskInteraction::insideMask;
-  paint->mask = &mask;
-  g.frontend.canvas().setKeep(true);  // as on a machine with few cores
-  SDL_Renderer* r = g.frontend.window().renderer();
-  auto frame = [&] {
-    g.frontend.present();
-    g.frontend.draw();
-    SDL_RenderSetViewport(r, nullptr);
-    return readBack(r);
-  };
-  for (int f = 0; f < 3 * salon::desktop::SceneDrawer::kStillFrames; ++f) frame();  // all kept pictures made
+  using Keeping = salon::desktop::ViewCanvas::Keeping;
+  for (const Keeping keeping : {Keeping::target, Keeping::window}) {
+    SCOPED_TRACE(keeping == Keeping::target ? "kept in a render target" : "kept in the window");
+    Game g(server_->display());
+    ASSERT_TRUE(g.ok) << g.error;
+    if (keeping == Keeping::window && !g.frontend.window().keepsItsPicture()) {
+      ADD_FAILURE() << "software GL on Xvfb offers GLX_MESA_copy_sub_buffer: the window should keep its picture";
+      continue;
+    }
+    engine::Object& back = g.tile("back", {3, -2}, {3, 2}, {1, 1, 0, 1});
+    engine::Object& front = g.tile("front", {3.5f, -2.5f}, {2, 2}, {0, 1, 1, 0.7f}, 1);
+    engine::Object& far = g.tile("far", {-6, -4}, {0.5f, 0.5f}, {1, 1, 1, 1}, 1);
+    engine::Object& maskObject = g.engine.create("round");
+    maskObject.transform().setLocalPosition({-3, -2, 0});
+    auto& mask = maskObject.add<engine::SpriteMask>();
+    mask.sprite.name = "showcase/circle";
+    mask.size = {3, 3};
+    engine::Object& dot = g.tile("dot", {-3.5f, -2}, {0.6f, 0.6f}, {1, 0, 0, 1}, 1);
+    auto* paint = dot.get<engine::SpriteRenderer>();
+    paint->maskInteraction = engine::MaskInteraction::insideMask;
+    paint->mask = &mask;
+    g.frontend.canvas().setKeeping(keeping);
+    ASSERT_EQ(g.frontend.canvas().keeping(), keeping);
+    SDL_Renderer* r = g.frontend.window().renderer();
+    auto frame = [&] {
+      g.frontend.present();
+      g.frontend.draw();
+      SDL_RenderSetViewport(r, nullptr);
+      return readBack(r);
+    };
+    // What the screen shows once the frame is presented.
+    auto shown = [&] {
+      g.frontend.present();
+      return onScreen(g.window());
+    };
+    for (int f = 0; f < 3 * salon::desktop::SceneDrawer::kStillFrames; ++f) frame();  // all kept pictures made
 
-  struct Change {
-    const char* name;
-    std::function<void()> make;
-    bool whole;  // changes too much of the view to be drawn in part
-  };
-  const Change changes[] = {
-      {"a tile moves a little", [&] { back.transform().setLocalPosition({3.2f, -2, 0}); }, false},
-      {"a tile changes colour", [&] { front.get<engine::SpriteRenderer>()->color = {1, 0, 1, 0.7f}; }, false},
-      {"two overlapping tiles change places in the order", [&] { back.get<engine::SpriteRenderer>()->order = 2; }, false},
-      {"a dot moves inside a mask", [&] { dot.transform().setLocalPosition({-3.2f, -1.8f, 0}); }, false},
-      {"a tile goes", [&] { front.setActive(false); }, false},
-      {"the camera's colour changes", [&] { g.engine.mainCamera()->background = {0, 0, 1, 1}; }, true},
-  };
-  const auto& stats = g.frontend.canvas().stats();
-  for (const Change& c : changes) {
-    SCOPED_TRACE(c.name);
-    c.make();
-    const Shot changed = frame();
-    EXPECT_EQ(stats.whole, c.whole);
-    if (!c.whole) {
-      EXPECT_LT(stats.pixels, 1200 * 800 / 4) << "drawn again where it changed only";
+    struct Change {
+      const char* name;
+      std::function<void()> make;
+      bool whole;  // changes too much of the view to be drawn in part
+    };
+    const Change changes[] = {
+        {"a tile moves a little", [&] { back.transform().setLocalPosition({3.2f, -2, 0}); }, false},
+        {"a tile changes colour", [&] { front.get<engine::SpriteRenderer>()->color = {1, 0, 1, 0.7f}; }, false},
+        {"two overlapping tiles change places in the order", [&] { back.get<engine::SpriteRenderer>()->order = 2; }, false},
+        {"a dot moves inside a mask", [&] { dot.transform().setLocalPosition({-3.2f, -1.8f, 0}); }, false},
+        {"two tiles far apart move", [&] {
+           far.transform().setLocalPosition({6, 4, 0});
+           front.transform().setLocalPosition({3, -2.2f, 0});
+         }, false},
+        {"a tile goes", [&] { front.setActive(false); }, false},
+        {"the camera's colour changes", [&] { g.engine.mainCamera()->background = {0, 0, 1, 1}; }, true},
+    };
+    const auto& stats = g.frontend.canvas().stats();
+    auto compare = [&](const Shot& a, const Shot& b, const char* what) {
+      ASSERT_EQ(glm::ivec2(a.w, a.h), glm::ivec2(b.w, b.h)) << what;
+      EXPECT_EQ(a.differing(b, 3), 0) << what;
+      if (HasFailure()) {
+        savePng(a, workDir() + "/kept-view-changed.png");
+        savePng(b, workDir() + "/kept-view-whole.png");
+      }
+    };
+    for (const Change& c : changes) {
+      SCOPED_TRACE(c.name);
+      c.make();
+      const Shot changed = frame();
+      EXPECT_EQ(stats.whole, c.whole);
+      if (!c.whole) {
+        EXPECT_LT(stats.pixels, 1200 * 800 / 4) << "drawn again where it changed only";
+      }
+      compare(changed, shown(), "the screen and the frame drawn in part");
+      g.frontend.canvas().redrawWhole();
+      const Shot whole = frame();
+      EXPECT_TRUE(stats.whole);
+      compare(changed, whole, "drawn in part and drawn whole");
+      if (HasFailure()) break;
     }
+
+    // One change a frame, each drawn in part over the last: the screen keeps up with
+    // every frame, and at the end shows what a frame drawn whole does.
+    frame();
+    for (int f = 0; f < 12 && !HasFailure(); ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f) + " of the run");
+      dot.transform().setLocalPosition({-3.6f + 0.1f * f, -2.2f + 0.05f * f, 0});
+      far.transform().setLocalPosition({6 - 0.3f * f, 4, 0});
+      if (f % 3 == 0) back.get<engine::SpriteRenderer>()->color = {1, f % 2 ? 1.f : 0.5f, 0, 1};
+      const Shot changed = frame();
+      EXPECT_FALSE(stats.whole);
+      compare(changed, shown(), "the screen and the frame drawn in part");
+    }
+    const Shot last = onScreen(g.window());
     g.frontend.canvas().redrawWhole();
-    const Shot whole = frame();
-    EXPECT_TRUE(stats.whole);
-    ASSERT_EQ(glm::ivec2(changed.w, changed.h), glm::ivec2(whole.w, whole.h));
-    EXPECT_EQ(changed.differing(whole, 3), 0);
-    if (HasFailure()) {
-      savePng(changed, workDir() + "/kept-view-changed.png");
-      savePng(whole, workDir() + "/kept-view-whole.png");
-      break;
-    }
+    compare(last, frame(), "the screen after the run and the frame drawn whole");
+    if (HasFailure()) break;
+
+    // Drawn over the view after its draws (a pointer shown over the game), then gone.
+    frame();
+    const SDL_Rect over{500, 300, 40, 30};
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 255, 0, 255, 255);
+    SDL_RenderFillRect(r, &over);
+    g.frontend.canvas().drawnOver(over);
+    const Shot withIt = readBack(r);
+    compare(withIt, shown(), "the screen and the frame with something drawn over it");
+    EXPECT_EQ(withIt.count(over.x, over.y, over.x + over.w, over.y + over.h, Rgb{255, 0, 255}, 0), over.w * over.h);
+    const Shot after = frame();
+    compare(after, shown(), "the screen and the next frame");
+    g.frontend.canvas().redrawWhole();
+    compare(after, frame(), "the next frame and the frame drawn whole");
+    if (HasFailure()) break;
   }
 }
 

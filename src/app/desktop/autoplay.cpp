@@ -20,6 +20,8 @@
 
 #include "app/desktop/frame_times.h"
 #include "app/desktop/frontend.h"
+#include "app/desktop/geometry.h"
+#include "app/desktop/view_canvas.h"
 #include "app/runner/options.h"
 #include "app/runner/script_player.h"
 #include "app/runner/session.h"
@@ -69,7 +71,11 @@ void drawFinger(SDL_Renderer* renderer, glm::vec2 at, bool held, float scale) {
 // The finger where the script's pointer is, at the size of the view.
 void drawPointer(Frontend& frontend, const app::ScriptPlayer& script) {
   const ViewRect& v = frontend.window().view();
-  drawFinger(frontend.window().renderer(), script.pointerScreen(), script.pointerHeld(), static_cast<float>(v.h) / 800.f);
+  const float scale = static_cast<float>(v.h) / 800.f;
+  const glm::vec2 at = script.pointerScreen();
+  drawFinger(frontend.window().renderer(), at, script.pointerHeld(), scale);
+  const int r = static_cast<int>(std::ceil(30 * scale)) + 2;  // the bigger disc's, and a rounding pixel
+  frontend.canvas().drawnOver({clampedInt(at.x, -r, v.w + r) - r, clampedInt(at.y, -r, v.h + r) - r, 2 * r, 2 * r});
 }
 
 // The drawn view, read back into memory (opaque: the window's alpha means nothing).

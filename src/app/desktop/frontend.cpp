@@ -41,7 +41,7 @@ bool Frontend::open(const WindowOptions& options, std::string& error) {
   painter_ = std::make_unique<Painter>(r);
   if (window_.rendererName() == "software") painter_->setMaxPiece(128);
   // Where pixels are the cost, the view is kept and drawn again only where it changed.
-  canvas_ = std::make_unique<ViewCanvas>(r, window_.fewPixelThreads());
+  canvas_ = std::make_unique<ViewCanvas>(window_);
   painter_->drawViewThrough(canvas_.get());
   if (sprites_)
     sprites_->setRenderer(r);

@@ -58,6 +58,16 @@ void merge(std::vector<SDL_Rect>& boxes, size_t most) {
 
 }  // namespace
 
+ViewCanvas::ViewCanvas(Window& window) : window_(window), renderer_(window.renderer()) {
+  setKeeping(window.keepsItsPicture() ? Keeping::window : window.fewPixelThreads() ? Keeping::target : Keeping::none);
+}
+
+void ViewCanvas::setKeeping(Keeping keeping) {
+  keeping_ = keeping == Keeping::window && !window_.keepsItsPicture() ? Keeping::none : keeping;
+  canvasFresh_ = false;
+  lastView_ = {};  // this frame's pieces may be missing: the next goes whole
+}
+
 ViewCanvas::~ViewCanvas() { dropCanvas(); }
 
 void ViewCanvas::dropCanvas() {
@@ -81,7 +91,7 @@ ViewCanvas::Draw& ViewCanvas::add(Draw::Kind kind, SDL_Texture* texture) {
 }
 
 void ViewCanvas::addPiece(const Draw& d, uint64_t version, uint64_t shows, const SDL_Rect& bounds) {
-  if (!keep_) return;  // nothing to compare with: every frame goes whole
+  if (keeping_ == Keeping::none) return;  // nothing to compare with: every frame goes whole
   uint64_t h = fnvOf(d.kind, shows);
   h = fnvOf(d.texture, h);
   h = fnvOf(version, h);
@@ -123,7 +133,7 @@ void ViewCanvas::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vert
   d.indices = static_cast<size_t>(indexCount);
   vertices_.insert(vertices_.end(), vertices, vertices + count);
   indices_.insert(indices_.end(), indices, indices + indexCount);
-  if (!keep_) return;  // its pieces and box only tell what changed
+  if (keeping_ == Keeping::none) return;  // its pieces and box only tell what changed
   // A piece a triangle; its box a pixel bigger on each side, so that whatever the
   // rasterizer rounds is inside.
   auto box = [](float x0, float y0, float x1, float y1) {
@@ -154,6 +164,12 @@ void ViewCanvas::geometry(SDL_Texture* texture, uint64_t version, const SDL_Vert
   d.bounds = d.clipped ? meet(all, d.clip) : all;
 }
 
+void ViewCanvas::drawnOver(const SDL_Rect& box) {
+  if (keeping_ != Keeping::window) return;  // elsewhere the window gets the whole view every frame
+  drawnOver_.push_back(box);
+  window_.changedOnly({box});
+}
+
 void ViewCanvas::setClip(const SDL_Rect* clip) {
   clipped_ = clip != nullptr;
   clip_ = clip ? *clip : SDL_Rect{};
@@ -162,6 +178,7 @@ void ViewCanvas::setClip(const SDL_Rect* clip) {
 bool ViewCanvas::changedBoxes(const ViewRect& view, const std::vector<uint64_t>& keys,
                               std::vector<SDL_Rect>& boxes) const {
   const SDL_Rect all{0, 0, view.w, view.h};
+  for (const SDL_Rect& b : drawnOver_) boxes.push_back(meet(b, all));
   // What this frame shows that the last did not, and what the last showed that this one
   // does not.
   for (const Piece& p : pieces_)
@@ -230,49 +247,83 @@ void ViewCanvas::send(const Draw& d, const SDL_Rect* within, bool wholeTarget) {
   }
 }
 
-void ViewCanvas::show(const ViewRect& view) {
-  stats_ = {};
-  std::vector<SDL_Rect> boxes;
-  const bool sameView = view.w == lastW_ && view.h == lastH_;
-  std::vector<uint64_t> keys;
-  keys.reserve(pieces_.size());
-  for (const Piece& p : pieces_) keys.push_back(p.key);
-  std::sort(keys.begin(), keys.end());
-  bool partial = keep_ && !failed_ && sameView && changedBoxes(view, keys, boxes);
+void ViewCanvas::sendWithin(const std::vector<SDL_Rect>& boxes) {
+  for (const SDL_Rect& box : boxes) {
+    for (const Draw& d : draws_)
+      if (SDL_HasIntersection(&d.bounds, &box)) send(d, &box, true);
+    stats_.pixels += area(box);
+  }
+  stats_.boxes = static_cast<int>(boxes.size());
+  stats_.whole = false;
+}
+
+void ViewCanvas::sendWhole(const ViewRect& view) {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  const SDL_Rect v{view.x, view.y, view.w, view.h};
+  SDL_RenderSetViewport(renderer_, &v);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const bool wholeWindow = view.x == 0 && view.y == 0 && view.w == ow && view.h == oh;
+  for (const Draw& d : draws_) send(d, nullptr, wholeWindow);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  stats_.pixels = area(SDL_Rect{0, 0, view.w, view.h});
+}
+
+void ViewCanvas::showThroughCanvas(const ViewRect& view, bool partial, std::vector<SDL_Rect>& boxes) {
   // The canvas is made, or brought up to date, on a frame that changes little: one that
   // changes much goes to the window at no extra cost.
   if (partial && !(canvasFresh_ && canvasW_ == view.w && canvasH_ == view.h)) boxes = {SDL_Rect{0, 0, view.w, view.h}};
   if (partial && !ensureCanvas(view.w, view.h)) partial = false;
+  if (!partial) {
+    sendWhole(view);
+    canvasFresh_ = false;
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, canvas_);
+  const SDL_Rect all{0, 0, view.w, view.h};
+  if (boxes.size() == 1 && boxes[0].w == view.w && boxes[0].h == view.h) {
+    for (const Draw& d : draws_) send(d, nullptr, true);
+    stats_.pixels = area(all);
+    stats_.boxes = 1;
+  } else {
+    sendWithin(boxes);
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
   const SDL_Rect v{view.x, view.y, view.w, view.h};
-  if (partial) {
-    SDL_SetRenderTarget(renderer_, canvas_);
-    const bool whole = boxes.size() == 1 && boxes[0].w == view.w && boxes[0].h == view.h;
-    for (const SDL_Rect& box : boxes) {
-      for (const Draw& d : draws_)
-        if (SDL_HasIntersection(&d.bounds, &box)) send(d, whole ? nullptr : &box, true);
-      stats_.pixels += area(box);
+  SDL_RenderSetViewport(renderer_, &v);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, canvas_, &all, &all);
+  canvasFresh_ = true;
+}
+
+void ViewCanvas::show(const ViewRect& view) {
+  stats_ = {};
+  std::vector<SDL_Rect> boxes;
+  const bool sameView = view.x == lastView_.x && view.y == lastView_.y && view.w == lastView_.w && view.h == lastView_.h;
+  std::vector<uint64_t> keys;
+  keys.reserve(pieces_.size());
+  for (const Piece& p : pieces_) keys.push_back(p.key);
+  std::sort(keys.begin(), keys.end());
+  const bool partial = keeping_ != Keeping::none && !failed_ && sameView && changedBoxes(view, keys, boxes);
+  if (keeping_ == Keeping::window) {
+    // Straight into the window's back buffer, which holds the last frame: no copy.
+    if (partial && canvasFresh_ && window_.holdsLastFrame()) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      const SDL_Rect v{view.x, view.y, view.w, view.h};
+      SDL_RenderSetViewport(renderer_, &v);
+      sendWithin(boxes);
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      window_.changedOnly(boxes);
+    } else {
+      sendWhole(view);
+      window_.drawnWhole();
     }
-    stats_.boxes = static_cast<int>(boxes.size());
-    stats_.whole = whole;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetViewport(renderer_, &v);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    const SDL_Rect all{0, 0, view.w, view.h};
-    SDL_RenderCopy(renderer_, canvas_, &all, &all);
     canvasFresh_ = true;
   } else {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_RenderSetViewport(renderer_, &v);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const bool wholeWindow = view.x == 0 && view.y == 0 && view.w == ow && view.h == oh;
-    for (const Draw& d : draws_) send(d, nullptr, wholeWindow);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    stats_.pixels = area(SDL_Rect{0, 0, view.w, view.h});
-    canvasFresh_ = false;
+    showThroughCanvas(view, partial, boxes);
   }
-  lastW_ = view.w;
-  lastH_ = view.h;
+  lastView_ = view;
+  drawnOver_.clear();
   last_ = std::move(pieces_);
   pieces_.clear();
   draws_.clear();

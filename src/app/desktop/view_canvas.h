@@ -1,9 +1,9 @@
 #pragma once
 // The view's draws of a frame, kept as a list and sent at its end. With a kept picture
-// of the view (a render target of its size, the canvas), only the parts of the view
-// where this frame's draws differ from the last one's are drawn again, into it, and the
-// canvas is then copied to the window: while a brush paints a nail, a few small boxes a
-// frame instead of the whole view and everything over it.
+// of the view (the window's own back buffer where it keeps it, else a render target of
+// the view's size, the canvas, copied to the window), only the parts of the view where
+// this frame's draws differ from the last one's are drawn again: while a brush paints a
+// nail, a few small boxes a frame instead of the whole view and everything over it.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +13,8 @@
 
 namespace salon::desktop {
 
+class Window;
+
 class ViewCanvas {
  public:
   // Past this share of the view changed, the frame goes to the window whole: the copy of
@@ -21,14 +23,18 @@ class ViewCanvas {
   // Changed boxes are merged down to this many (each is one more pass over the list).
   static constexpr size_t kMostBoxes = 4;
 
-  // `keep`: with the canvas (where the view's pixels are what a frame costs); without
-  // it every frame goes to the window whole, in the same order. Needs render targets.
-  ViewCanvas(SDL_Renderer* renderer, bool keep) : renderer_(renderer), keep_(keep) {}
-  void setKeep(bool keep) {
-    keep_ = keep;
-    canvasFresh_ = false;
-    lastW_ = lastH_ = 0;  // this frame's pieces may be missing: the next goes whole
-  }
+  // Where the view is kept between frames.
+  enum class Keeping : uint8_t {
+    none,    // nowhere: every frame goes to the window whole, in the same order
+    target,  // in the canvas (needs render targets)
+    window,  // in the window's back buffer (Window::keepsItsPicture)
+  };
+  // The window's back buffer where it keeps its picture; else the canvas where the
+  // view's pixels are what a frame costs (Window::fewPixelThreads); else nowhere.
+  explicit ViewCanvas(Window& window);
+  // `window` only where the window keeps its picture (else nowhere).
+  void setKeeping(Keeping keeping);
+  Keeping keeping() const { return keeping_; }
   ~ViewCanvas();
   ViewCanvas(const ViewCanvas&) = delete;
   ViewCanvas& operator=(const ViewCanvas&) = delete;
@@ -46,6 +52,11 @@ class ViewCanvas {
   // Sends the frame's draws and starts the next list. Leaves the window as the target,
   // with `view` as its viewport and no clip.
   void show(const ViewRect& view);
+
+  // Something was drawn over the view after the frame's draws (view pixels): where the
+  // window keeps its picture, that box is shown with the frame and drawn again with the
+  // next one.
+  void drawnOver(const SDL_Rect& box);
 
   // The next frame is drawn all over, as the first one is.
   void redrawWhole() { canvasFresh_ = false; }
@@ -86,22 +97,31 @@ class ViewCanvas {
   bool changedBoxes(const ViewRect& view, const std::vector<uint64_t>& keys, std::vector<SDL_Rect>& boxes) const;
   bool ensureCanvas(int w, int h);
   void send(const Draw& d, const SDL_Rect* within, bool wholeTarget);
+  // The frame's draws, each only where it meets one of `boxes` (view pixels), onto the
+  // current target.
+  void sendWithin(const std::vector<SDL_Rect>& boxes);
+  // All of them onto the window, as they come.
+  void sendWhole(const ViewRect& view);
+  // Into the canvas where it holds the last frame, then the canvas onto the window.
+  void showThroughCanvas(const ViewRect& view, bool partial, std::vector<SDL_Rect>& boxes);
   void dropCanvas();
 
+  Window& window_;
   SDL_Renderer* renderer_;
   std::vector<Draw> draws_;
   std::vector<Piece> pieces_, last_;
   std::vector<uint64_t> lastKeys_;  // sorted
+  std::vector<SDL_Rect> drawnOver_;  // since the last frame
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   bool clipped_ = false;
   SDL_Rect clip_{};
   SDL_Texture* canvas_ = nullptr;
   int canvasW_ = 0, canvasH_ = 0;
-  bool canvasFresh_ = false;  // it holds the last frame
-  bool keep_ = false;
+  bool canvasFresh_ = false;  // it (or the window keeping its picture) holds the last frame
+  Keeping keeping_ = Keeping::none;
   bool failed_ = false;       // no render target for it: every frame goes to the window whole
-  int lastW_ = 0, lastH_ = 0;  // the view of the last frame
+  ViewRect lastView_{};       // the view of the last frame
   Stats stats_;
 };
 

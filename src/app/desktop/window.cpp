@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "app/desktop/sanitizer.h"
 #include "app/desktop/usable_cores.h"
 #include "platform/engine.h"
+
+// Last: it brings in Xlib, whose macros (None, Bool, Status) nothing after it should see.
+#include <SDL_syswm.h>
 
 namespace salon::desktop {
 
@@ -36,6 +41,39 @@ std::string glRenderer() {
   auto get = reinterpret_cast<GetString>(SDL_GL_GetCurrentContext() ? SDL_GL_GetProcAddress("glGetString") : nullptr);
   const unsigned char* name = get ? get(0x1F01) : nullptr;  // GL_RENDERER
   return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Whether the space-separated `list` names `extension`.
+bool named(const char* list, const char* extension) {
+  const size_t n = std::strlen(extension);
+  for (const char* p = list; p && (p = std::strstr(p, extension)); p += n)
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  return false;
+}
+
+// glXCopySubBufferMESA, where the window's GL goes through GLX and offers it (on X11 SDL
+// takes EGL only when told to). glXGetProcAddress answers any name: the extension
+// string decides.
+using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
+CopySubBuffer glxCopySubBuffer(SDL_Window* window, void*& display, unsigned long& drawable) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE) ||
+      SDL_GetHintBoolean(SDL_HINT_OPENGL_ES_DRIVER, SDL_FALSE))
+    return nullptr;
+  using QueryExtensions = const char* (*)(Display*, int);
+  auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  Display* x = info.info.x11.display;
+  if (!query || !x || !named(query(x, DefaultScreen(x)), "GLX_MESA_copy_sub_buffer")) return nullptr;
+  display = x;
+  drawable = info.info.x11.window;
+  return reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+#else
+  (void)window, (void)display, (void)drawable;
+  return nullptr;
+#endif
 }
 }  // namespace
 
@@ -86,6 +124,7 @@ void Window::close() {
   renderer_ = nullptr;
   window_ = nullptr;
   ownsVideo_ = false;
+  copySubBuffer_ = nullptr;
 }
 
 bool Window::open(const WindowOptions& o, std::string& error) {
@@ -141,6 +180,11 @@ bool Window::open(const WindowOptions& o, std::string& error) {
   softwareGl_ = rendererName() == "opengl" && glRenderer().rfind("llvmpipe", 0) == 0;
   if (rendererName().rfind("opengl", 0) == 0)
     glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+  // On software GL the window's picture is kept and shown in parts; a GPU swaps.
+  if (softwareGl_) copySubBuffer_ = glxCopySubBuffer(window_, xDisplay_, xWindow_);
+  paced_ = o.vsync;
+  lost_ = showAll_ = true;
+  changed_.clear();
   SDL_GetRendererOutputSize(renderer_, &drawnSize_.x, &drawnSize_.y);
   return true;
 }
@@ -231,6 +275,7 @@ bool Window::pump(engine::Engine& engine, bool input) {
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED: showing_ = true; break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: resized = true; break;
+          case SDL_WINDOWEVENT_EXPOSED: showAll_ = true; break;  // the screen lost what it showed
           default: break;
         }
         break;
@@ -285,9 +330,11 @@ void Window::beginFrame(float aspect) {
     // Mesa's software GL keeps drawing at the old size until the next swap: swap once
     // first (it shows the last frame again, as it is) so that this frame is whole.
     SDL_RenderPresent(renderer_);
+    lost_ = showAll_ = true;
   }
   drawnSize_ = {ow, oh};
-  if (view_.w != ow || view_.h != oh) {  // bars to paint; else the view covers it all
+  // Bars to paint; else the view covers it all. A kept picture has them already.
+  if ((view_.w != ow || view_.h != oh) && !holdsLastFrame()) {
     SDL_SetRenderDrawColor(renderer_, kBars.r, kBars.g, kBars.b, kBars.a);
     SDL_RenderClear(renderer_);
   }
@@ -300,6 +347,46 @@ void Window::submit() {
   if (glFlush_) glFlush_();    // and those on their way
 }
 
-void Window::present() { SDL_RenderPresent(renderer_); }
+void Window::changedOnly(const std::vector<SDL_Rect>& boxes) {
+  told_ = true;
+  for (const SDL_Rect& b : boxes) changed_.push_back({b.x + view_.x, b.y + view_.y, b.w, b.h});
+}
+
+void Window::drawnWhole() {
+  lost_ = false;
+  told_ = showAll_ = true;
+}
+
+void Window::present() {
+  if (keepsItsPicture())
+    showChanged();
+  else
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::showChanged() {
+  SDL_RenderFlush(renderer_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (showAll_ || !told_) changed_ = {SDL_Rect{0, 0, ow, oh}};
+  // GL counts rows from the bottom; the copy waits for the drawing.
+  for (const SDL_Rect& b : changed_) copySubBuffer_(xDisplay_, xWindow_, b.x, oh - b.y - b.h, b.w, b.h);
+  changed_.clear();
+  showAll_ = told_ = false;
+  if (!paced_) return;
+  // As a swap with vsync on software GL: on the display's frames, one at most between
+  // presents; a late frame is shown at once and the next one on the grid again.
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  const std::chrono::nanoseconds period(1'000'000'000 / hz);
+  const auto due = lastShown_ + period;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < due) {
+    std::this_thread::sleep_until(due);
+    lastShown_ = due;
+  } else {
+    lastShown_ = now - (now - due) % period;  // the display's frame just begun
+  }
+}
 
 }  // namespace salon::desktop

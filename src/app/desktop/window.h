@@ -1,8 +1,10 @@
 #pragma once
 // The SDL window and renderer, the letterboxed view inside it, and input: mouse and
 // touch become the engine's pointer (in view pixels), keys its key presses.
+#include <chrono>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
@@ -53,6 +55,19 @@ class Window {
   // them (LP_NUM_THREADS, else the processors this process may run on). With many, the
   // wait for a picture drawn into before it is drawn from costs as much as the pixels.
   bool fewPixelThreads() const;
+  // Whether the window keeps its picture between frames: software GL that shows a frame
+  // by copying its back buffer, or parts of it, to the screen (GLX_MESA_copy_sub_buffer)
+  // and never swaps, so that the back buffer is still the last frame when the next one
+  // begins. A frame can then be drawn again only where it changed, and shown only there.
+  bool keepsItsPicture() const { return copySubBuffer_ != nullptr; }
+  // Whether the back buffer holds the last frame drawn, whole: false before the first,
+  // after a resize and on windows that do not keep their picture.
+  bool holdsLastFrame() const { return keepsItsPicture() && !lost_; }
+  // What the next present has to show, in view pixels: only these boxes of the view
+  // changed (added up over the frame's drawings). Without a call it shows all of it.
+  void changedOnly(const std::vector<SDL_Rect>& boxes);
+  // The view was drawn whole: the back buffer holds a frame again.
+  void drawnWhole();
 
   // The view for a camera `aspect`, from the window's current drawable size (the last
   // view while there is none, as for a minimized window on some systems).
@@ -79,6 +94,9 @@ class Window {
   void present();
 
  private:
+  // A present of a window that keeps its picture: the changed boxes copied to the screen,
+  // at the display's pace when asked to be.
+  void showChanged();
   // Applies a pointer event; true when it pressed or released the pointer.
   bool pointerEvent(const SDL_Event& e);
   void close();
@@ -91,6 +109,16 @@ class Window {
   bool showing_ = true;
   bool softwareGl_ = false;  // OpenGL on Mesa's llvmpipe
   void (*glFlush_)() = nullptr;  // OpenGL renderers only
+  // glXCopySubBufferMESA, with the X display and window it copies on.
+  void (*copySubBuffer_)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
+  void* xDisplay_ = nullptr;
+  unsigned long xWindow_ = 0;
+  bool lost_ = true;          // the back buffer does not hold the last frame
+  bool showAll_ = true;       // the next present shows the whole window
+  bool told_ = false;         // the frame's drawing said what changed (else all did)
+  std::vector<SDL_Rect> changed_;  // else these, in window pixels
+  bool paced_ = false;        // presents wait for the display's next frame
+  std::chrono::steady_clock::time_point lastShown_{};
   glm::ivec2 drawnSize_{0};  // of the output at the last frame begun
   glm::vec2 pointer_{0};  // window coordinates
   bool held_ = false;

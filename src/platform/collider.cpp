@@ -155,9 +155,20 @@ bool cornersContain(const Corners& c, glm::vec2 p) {
 BoxCollider::BoxCollider(const BoxCollider& other)
     : Component(other), center(*this, other.center), size(*this, other.size), isTrigger(*this, other.isTrigger) {}
 
-std::array<glm::vec2, 4> BoxCollider::worldCorners() const { return boxCorners(planeFrameOf(object()), center, size); }
+std::array<glm::vec2, 4> BoxCollider::worldCorners() const {
+  SiblingFrames frames;
+  return worldCorners(frames);
+}
 
 bool BoxCollider::containsWorldPoint(glm::vec2 p) const { return cornersContain(worldCorners(), p); }
+
+std::array<glm::vec2, 4> BoxCollider::worldCorners(SiblingFrames& frames) const {
+  return boxCorners(frames.of(object()), center, size);
+}
+
+bool BoxCollider::containsWorldPoint(glm::vec2 p, SiblingFrames& frames) const {
+  return cornersContain(worldCorners(frames), p);
+}
 
 void BoxCollider::onCreate() { engine().physics().add(*this); }
 

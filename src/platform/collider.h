@@ -11,6 +11,7 @@ namespace engine {
 
 using Corners = std::array<glm::vec2, 4>;
 class BoxCollider;
+class SiblingFrames;
 
 // A collider's own settings: each reads as the plain value (a vector is a glm::vec2) and
 // an assignment of a whole value tells the overlap step, which keeps every box from one
@@ -54,6 +55,9 @@ class BoxCollider final : public Component {
   // The four corners in world space (x, y), counter-clockwise (clockwise under a mirroring scale).
   std::array<glm::vec2, 4> worldCorners() const;
   bool containsWorldPoint(glm::vec2 p) const;
+  // The same, over a run of colliders that shares its parents' frames (SiblingFrames).
+  std::array<glm::vec2, 4> worldCorners(SiblingFrames& frames) const;
+  bool containsWorldPoint(glm::vec2 p, SiblingFrames& frames) const;
   // Joins the overlap step once its object is first active, and leaves it when destroyed.
   void onCreate() override;
   void onDestroy() override;

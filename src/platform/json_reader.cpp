@@ -58,15 +58,9 @@ class PlainReader {
 
   bool object(json& out, int depth) {
     if (depth > maxDepth_) return false;
-    ++at_;  // '{'
     out = json::object();
     auto& members = out.get_ref<json::object_t&>();
-    skipBlanks();
-    if (at_ != end_ && *at_ == '}') {
-      ++at_;
-      return true;
-    }
-    for (;;) {
+    return items('}', [&] {
       std::string key;
       if (at_ == end_ || *at_ != '"' || !string(key)) return false;
       skipBlanks();
@@ -74,36 +68,34 @@ class PlainReader {
       ++at_;
       skipBlanks();
       auto [it, fresh] = members.emplace(std::move(key), nullptr);
-      if (!fresh) return false;  // a repeated key: the library's rule decides
-      if (!value(it->second, depth)) return false;
-      skipBlanks();
-      if (at_ == end_) return false;
-      if (*at_ == '}') {
-        ++at_;
-        return true;
-      }
-      if (*at_ != ',') return false;
-      ++at_;
-      skipBlanks();
-    }
+      return fresh && value(it->second, depth);  // a repeated key: the library's rule decides
+    });
   }
 
   bool array(json& out, int depth) {
     if (depth > maxDepth_) return false;
-    ++at_;  // '['
     out = json::array();
-    auto& items = out.get_ref<json::array_t&>();
+    auto& elements = out.get_ref<json::array_t&>();
+    return items(']', [&] {
+      elements.emplace_back();
+      return value(elements.back(), depth);
+    });
+  }
+
+  // The comma-separated items of an object or array, from its opening bracket past `close`.
+  template <class Item>
+  bool items(char close, const Item& item) {
+    ++at_;  // the opening bracket
     skipBlanks();
-    if (at_ != end_ && *at_ == ']') {
+    if (at_ != end_ && *at_ == close) {
       ++at_;
       return true;
     }
     for (;;) {
-      items.emplace_back();
-      if (!value(items.back(), depth)) return false;
+      if (!item()) return false;
       skipBlanks();
       if (at_ == end_) return false;
-      if (*at_ == ']') {
+      if (*at_ == close) {
         ++at_;
         return true;
       }

@@ -643,11 +643,10 @@ void Physics::tell(BoxCollider& self, BoxCollider& other, bool enter) {
 
 std::vector<BoxCollider*> Physics::collidersAt(glm::vec2 p) {
   std::vector<BoxCollider*> out;
-  SiblingFrames frames;  // what containsWorldPoint works out, each parent's frame once
+  SiblingFrames frames;  // each parent's frame worked out once
   for (auto& e : entries_) {
     BoxCollider* c = e.ref.get();
-    if (c && c->isActiveAndEnabled() && cornersContain(boxCorners(frames.of(c->object()), c->center, c->size), p))
-      out.push_back(c);
+    if (c && c->isActiveAndEnabled() && c->containsWorldPoint(p, frames)) out.push_back(c);
   }
   return out;
 }

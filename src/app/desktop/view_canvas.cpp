@@ -247,6 +247,12 @@ void ViewCanvas::send(const Draw& d, const SDL_Rect* within, bool wholeTarget) {
   }
 }
 
+void ViewCanvas::drawOnWindow(const ViewRect& view) {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  const SDL_Rect v{view.x, view.y, view.w, view.h};
+  SDL_RenderSetViewport(renderer_, &v);
+}
+
 void ViewCanvas::sendWithin(const std::vector<SDL_Rect>& boxes) {
   for (const SDL_Rect& box : boxes) {
     for (const Draw& d : draws_)
@@ -258,9 +264,7 @@ void ViewCanvas::sendWithin(const std::vector<SDL_Rect>& boxes) {
 }
 
 void ViewCanvas::sendWhole(const ViewRect& view) {
-  SDL_SetRenderTarget(renderer_, nullptr);
-  const SDL_Rect v{view.x, view.y, view.w, view.h};
-  SDL_RenderSetViewport(renderer_, &v);
+  drawOnWindow(view);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   const bool wholeWindow = view.x == 0 && view.y == 0 && view.w == ow && view.h == oh;
@@ -288,9 +292,7 @@ void ViewCanvas::showThroughCanvas(const ViewRect& view, bool partial, std::vect
   } else {
     sendWithin(boxes);
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  const SDL_Rect v{view.x, view.y, view.w, view.h};
-  SDL_RenderSetViewport(renderer_, &v);
+  drawOnWindow(view);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderCopy(renderer_, canvas_, &all, &all);
   canvasFresh_ = true;
@@ -308,9 +310,7 @@ void ViewCanvas::show(const ViewRect& view) {
   if (keeping_ == Keeping::window) {
     // Straight into the window's back buffer, which holds the last frame: no copy.
     if (partial && canvasFresh_ && window_.holdsLastFrame()) {
-      SDL_SetRenderTarget(renderer_, nullptr);
-      const SDL_Rect v{view.x, view.y, view.w, view.h};
-      SDL_RenderSetViewport(renderer_, &v);
+      drawOnWindow(view);
       sendWithin(boxes);
       SDL_RenderSetClipRect(renderer_, nullptr);
       window_.changedOnly(boxes);

@@ -97,6 +97,8 @@ class ViewCanvas {
   bool changedBoxes(const ViewRect& view, const std::vector<uint64_t>& keys, std::vector<SDL_Rect>& boxes) const;
   bool ensureCanvas(int w, int h);
   void send(const Draw& d, const SDL_Rect* within, bool wholeTarget);
+  // The window as the target, with the view as the viewport.
+  void drawOnWindow(const ViewRect& view);
   // The frame's draws, each only where it meets one of `boxes` (view pixels), onto the
   // current target.
   void sendWithin(const std::vector<SDL_Rect>& boxes);
